@@ -69,6 +69,29 @@ private slots:
         QVERIFY2(room >= marks + 2, qPrintable(QStringLiteral("%1 %2").arg(room).arg(marks)));
     }
 
+    // Enter answers a question with its default: Yes for an ordinary one, No
+    // for one that deletes, discards or replaces.
+    void enterNeverConfirmsADestructiveQuestion_data() {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ordinary question") << false << int(mbYes);
+        QTest::newRow("destructive question") << true << int(mbNo);
+    }
+    void enterNeverConfirmsADestructiveQuestion() {
+        QFETCH(bool, destructive);
+        QFETCH(int, answer);
+        TDialogs::Install(std::make_unique<TQtDialogs>());
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString text = QStringLiteral("Soll das gesamte Projekt ALPHA gelöscht werden?");
+        TDialogs &dialogs = TDialogs::Current();
+        const bool yes = destructive ? dialogs.ConfirmDestructive(text) : dialogs.Confirm(text);
+        QCOMPARE(yes ? int(mbYes) : int(mbNo), answer);
+    }
+
     // A small box is wide enough for the window manager to show its caption
     // whole, beside the title bar's icon and buttons.
     void anInputBoxShowsItsCaptionWhole() {

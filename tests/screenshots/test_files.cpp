@@ -276,7 +276,7 @@ void TestFiles::ExportWritesBytesAndAsksBeforeReplacing() {
         QCOMPARE(q.Text, target + QStringLiteral(" ist bereits vorhanden.\r\nMöchten Sie sie ersetzen?"));
         QCOMPARE(q.Caption, QStringLiteral("Speichern unter bestätigen"));
         QCOMPARE(q.Icon, TMsgIcon::Warning);
-        QCOMPARE(q.Buttons, mbYes | mbNo);
+        QCOMPARE(q.Buttons, mbYes | mbNo | mbDefaultNo);  // Enter keeps the old file
     }
     QCOMPARE(dialogs.Unexpected, 0);
     // An empty column gives an empty file.

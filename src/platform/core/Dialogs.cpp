@@ -10,6 +10,10 @@ bool TDialogs::Confirm(const QString &text, const QString &caption) {
     return MessageBox(text, caption, TMsgIcon::Question, mbYes | mbNo) == mbYes;
 }
 
+bool TDialogs::ConfirmDestructive(const QString &text, const QString &caption) {
+    return MessageBox(text, caption, TMsgIcon::Question, mbYes | mbNo | mbDefaultNo) == mbYes;
+}
+
 QString TDialogs::ErrorText(const QString &message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
     return message;

@@ -14,8 +14,9 @@ class QWidget;
 
 enum class TMsgIcon { None, Information, Warning, Error, Question };
 
-// Buttons are flags; a box returns the one pressed.
-enum TMsgButton : int { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
+// Buttons are flags; a box returns the one pressed. mbDefaultNo is no
+// button: it makes No the default, so that Enter never confirms it.
+enum TMsgButton : int { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8, mbDefaultNo = 16 };
 
 class TDialogs {
 public:
@@ -41,6 +42,9 @@ public:
     void ShowMessage(const QString &text);
     // Confirmation: question icon, Yes and No; true for Yes.
     bool Confirm(const QString &text, const QString &caption = ApplicationTitle());
+    // The same for a question whose Yes destroys something (deleting,
+    // closing without saving, replacing the database): No is the default.
+    bool ConfirmDestructive(const QString &text, const QString &caption = ApplicationTitle());
     // The general error box: error icon, OK, the application title, the
     // message with a full stop when its last character is above '.'.
     void ShowError(const QString &message);

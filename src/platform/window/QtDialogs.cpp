@@ -50,6 +50,7 @@ int TQtDialogs::MessageBox(const QString &text, const QString &caption, TMsgIcon
     for (const B &b : all)
         if (buttons & b.flag) box.addButton(b.button)->setText(QString::fromUtf8(b.text));
     if (buttons & mbNo) box.setEscapeButton(QMessageBox::No);
+    if ((buttons & mbDefaultNo) && (buttons & mbNo)) box.setDefaultButton(QMessageBox::No);
     if (buttons & mbCancel) box.setEscapeButton(QMessageBox::Cancel);
     const int pressed = box.exec();
     for (const B &b : all)

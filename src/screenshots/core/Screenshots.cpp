@@ -147,7 +147,7 @@ QString ExportBytes(const QString &chosen, const QByteArray &bytes, TDialogs &di
         throw EPictureFileError(Text(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: ein Ordner trägt diesen Namen")
                                          .arg(QDir::toNativeSeparators(name))));
     if (info.exists() && dialogs.MessageBox(OverwriteQuestion(name), OverwriteCaption(), TMsgIcon::Warning,
-                                            mbYes | mbNo) != mbYes)
+                                            mbYes | mbNo | mbDefaultNo) != mbYes)
         return {};
     TWaitCursor busy;
     WriteWholeFile(name, bytes);

@@ -107,7 +107,13 @@ TFbServiceManager &TBackupRestore::Manager(std::unique_ptr<TFbServiceManager> &s
 bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow) {
     if (running_) return false;  // one run at a time; the second command is refused
     const TRunTexts &t = Texts(action);
-    if (ask && !TDialogs::Current().Confirm(U(t.question))) return false;
+    // Replacing the database by the backup is the one run that Enter must not confirm.
+    if (ask) {
+        TDialogs &dialogs = TDialogs::Current();
+        const bool confirmed = action == TServiceAction::Restore ? dialogs.ConfirmDestructive(U(t.question))
+                                                                 : dialogs.Confirm(U(t.question));
+        if (!confirmed) return false;
+    }
 
     running_ = true;
     if (RunningChanged) RunningChanged(true);
