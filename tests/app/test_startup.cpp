@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(f.dialogs.Messages().last().Text,
                  QStringLiteral("Daten wurden noch nicht gespeichert.\rFenster ohne zu speichern schließen?"));
         QCOMPARE(f.dialogs.Messages().last().Icon, TMsgIcon::Question);
-        QCOMPARE(f.dialogs.Messages().last().Buttons, int(mbYes | mbNo));
+        QCOMPARE(f.dialogs.Messages().last().Buttons, int(mbYes | mbNo | mbDefaultNo));
         QVERIFY(f.Main().isVisible());
         QCOMPARE(phones->State(), TDataSetState::dsInsert);
 

@@ -526,20 +526,20 @@ void TfrmMain::ConnectDataModule() {
     RegisterTabShow(AdvTabSheetTermine, [this] { TermineTab->AdvTabSheetTermineShow(); });
     InstallKeys();
     // A record added or opened for editing in the shown tab, by key, button or
-    // menu, takes the cursor into its first field, as typing it wants next.
+    // menu, takes the cursor into its first field, as typing it wants next,
+    // wherever the cursor was. Typing into a field that starts the editing
+    // leaves the cursor where the user types.
     const std::pair<TIBDataSet *, QWidget *> records[] = {
         {dm->IBDataSetZugangsdaten, AdvTabSheetZugangsdaten}, {dm->IBDataSetEmail, AdvTabSheetEmail},
         {dm->IBDataSetTelefon, AdvTabSheetTelefon},           {dm->IBDataSetToDo, AdvTabSheetToDo},
         {dm->IBDataSetTermine, AdvTabSheetTermine}};
     for (const auto &[ds, page] : records)
         connect(ds, &TIBDataSet::StateChanged, this, [this, ds = ds, page = page] {
-            if (!IsEditing(ds->State())) return;
+            if (!IsEditing(ds->State()) || ds->EditingByInput()) return;
             // After the tab's own state handler has opened the fields.
             QTimer::singleShot(0, this, [this, ds = QPointer<TIBDataSet>(ds), page] {
                 if (!ds || !IsEditing(ds->State()) || AdvPageControl->currentWidget() != page) return;
                 if (QApplication::activeModalWidget()) return;
-                QWidget *focus = focusWidget();
-                if (focus && page->isAncestorOf(focus) && IsOpenField(focus)) return;
                 if (QWidget *first = FirstField(page, true)) first->setFocus(Qt::OtherFocusReason);
             });
         });
@@ -611,7 +611,7 @@ bool TfrmMain::FormCloseQuery() {
     bool editing = false;
     for (const TIBDataSet *ds : watched) editing = editing || IsEditing(ds->State());
     if (!editing) return true;
-    if (!TDialogs::Current().Confirm(
+    if (!TDialogs::Current().ConfirmDestructive(
             QStringLiteral("Daten wurden noch nicht gespeichert.\rFenster ohne zu speichern schließen?")))
         return false;
     try {

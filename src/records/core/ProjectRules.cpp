@@ -35,6 +35,19 @@ void DetailAfterPost(TDataModule1 &dm, TShell &shell, const QString &what) {
     shell.LogLine(what + QStringLiteral(" zu Projekt ") + NameUpper(dm) + QStringLiteral(" wurden gesichert"));
 }
 
+bool SettleDetails(TDataModule1 &dm) {
+    bool planning = false;
+    for (const TDetailKind &kind : kDetailKinds) {
+        TIBDataSet *ds = dm.*kind.DataSet;
+        if (!IsEditing(ds->State())) continue;
+        ds->UpdateLinks();
+        const bool written = ds->Modified();
+        ds->CheckBrowseMode();
+        if (written && (ds == dm.IBDataSetToDo || ds == dm.IBDataSetTermine)) planning = true;
+    }
+    return planning;
+}
+
 bool Select(TDataModule1 &dm, qint64 id) {
     TIBDataSet *p = dm.IBDataSetProjekt;
     const int f = p->FieldIndex(QStringLiteral("ID"));

@@ -15,6 +15,9 @@
 TProjectList::TProjectList(TDataModule1 &dm, TShell &shell, TProjectControls controls, QObject *parent)
     : QObject(parent), dm_(dm), shell_(shell), controls_(std::move(controls)) {
     dm_.IBDataSetProjekt->AfterScroll = [this] { IBDataSetProjektAfterScroll(); };
+    dm_.IBDataSetProjekt->BeforeScroll = [this] {
+        if (projects::SettleDetails(dm_) && LoadCalendarMarks) LoadCalendarMarks();
+    };
     dm_.IBDataSetProjekt->AfterPost = [this] { IBDataSetProjektAfterPost(); };
     connect(dm_.DataSourceProjekt, &TDataSource::StateChange, this, &TProjectList::DataSourceProjektStateChange);
     if (controls_.DBGridProjekte) {
@@ -28,6 +31,7 @@ TProjectList::TProjectList(TDataModule1 &dm, TShell &shell, TProjectControls con
 
 TProjectList::~TProjectList() {
     dm_.IBDataSetProjekt->AfterScroll = nullptr;
+    dm_.IBDataSetProjekt->BeforeScroll = nullptr;
     dm_.IBDataSetProjekt->AfterPost = nullptr;
 }
 

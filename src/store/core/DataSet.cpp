@@ -207,6 +207,7 @@ void TIBDataSet::Refresh() {
 void TIBDataSet::First() {
     RequireActive();
     CheckBrowseMode();
+    if (!rows_.isEmpty() && current_ != 0 && BeforeScroll) BeforeScroll();
     bof_ = true;
     eof_ = rows_.isEmpty();
     if (!rows_.isEmpty() && current_ != 0) {
@@ -218,6 +219,7 @@ void TIBDataSet::First() {
 void TIBDataSet::Last() {
     RequireActive();
     CheckBrowseMode();
+    if (!rows_.isEmpty() && current_ != rows_.size() - 1 && BeforeScroll) BeforeScroll();
     eof_ = true;
     bof_ = rows_.isEmpty();
     if (!rows_.isEmpty() && current_ != rows_.size() - 1) {
@@ -230,6 +232,7 @@ void TIBDataSet::Next() {
     RequireActive();
     CheckBrowseMode();
     if (current_ + 1 < rows_.size()) {
+        if (BeforeScroll) BeforeScroll();
         ++current_;
         bof_ = eof_ = false;
         Scrolled();
@@ -242,6 +245,7 @@ void TIBDataSet::Prior() {
     RequireActive();
     CheckBrowseMode();
     if (current_ > 0) {
+        if (BeforeScroll) BeforeScroll();
         --current_;
         bof_ = eof_ = false;
         Scrolled();
@@ -260,6 +264,7 @@ void TIBDataSet::MoveTo(int index) {
     // A cancelled insert takes its row away; the chosen row moved up by one.
     if (wasInsert && RecordCount() < before && index > insertedAt) --index;
     if (index < 0 || index >= rows_.size() || index == current_) return;
+    if (BeforeScroll) BeforeScroll();
     current_ = index;
     bof_ = eof_ = false;
     Scrolled();
@@ -301,12 +306,14 @@ void TIBDataSet::StartInsert(int position) {
 void TIBDataSet::Insert() {
     RequireActive();
     CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll();
     StartInsert(current_ < 0 ? 0 : current_);
 }
 
 void TIBDataSet::Append() {
     RequireActive();
     CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll();
     StartInsert(RecordCount());
 }
 
@@ -321,6 +328,18 @@ void TIBDataSet::Edit() {
     modified_ = false;
     SetState(TDataSetState::dsEdit);
     if (!ControlsDisabled()) emit DataChanged(-1);
+}
+
+void TIBDataSet::EditByInput() {
+    const bool outer = byInput_;
+    byInput_ = true;
+    try {
+        Edit();
+    } catch (...) {
+        byInput_ = outer;
+        throw;
+    }
+    byInput_ = outer;
 }
 
 qint64 TIBDataSet::NextGeneratorValue() {

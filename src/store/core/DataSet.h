@@ -81,6 +81,9 @@ public:
     std::function<void()> AfterPost;
     std::function<void()> PostFailed;   // the before-save hook ran, the row was not written
     std::function<void()> AfterScroll;  // another row became current (also after open)
+    // Before a move or an add makes another row current; throwing keeps the
+    // current row (the dataset's own record has been settled already).
+    std::function<void()> BeforeScroll;
 
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     TDataSetState State() const { return state_; }
@@ -105,6 +108,10 @@ public:
     void Insert();  // new record before the current one
     void Append();  // new record after the last
     void Edit();    // on an empty dataset this starts an insert
+    // Edit because the user typed into a bound control (auto-edit): the
+    // state change is no command, so nothing moves the cursor away.
+    void EditByInput();
+    bool EditingByInput() const { return byInput_; }
     void Post();
     void Cancel();
     void Delete();
@@ -177,6 +184,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
+    bool byInput_ = false;
     int disableCount_ = 0;
     std::vector<TDataLink *> links_;
     std::unique_ptr<TSqlStatement> insert_, modify_, delete_, refresh_, generator_;

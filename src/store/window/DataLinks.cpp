@@ -23,7 +23,7 @@ bool StartEditing(TDataSource *source, bool readOnly) {
     if (!ds || !ds->Active() || readOnly) return false;
     if (IsEditing(ds->State())) return true;
     if (!source->AutoEdit) return false;
-    return links::Guard([ds] { ds->Edit(); }) && IsEditing(ds->State());
+    return links::Guard([ds] { ds->EditByInput(); }) && IsEditing(ds->State());
 }
 
 }  // namespace
@@ -358,12 +358,10 @@ void TDBGridView::SetDataSource(TDataSource *source, QVector<TGridColumn> column
     source_ = source;
     TDBGridModel *old = model_;
     model_ = new TDBGridModel(source, std::move(columns), this);
-    setModel(model_);
-    delete old;
-    TIBDataSet *ds = source->DataSet();
-    ds->RegisterLink(this);
     // Rows coming and going move the view's current cell; that is not the
-    // user choosing a row, so it must not move the dataset.
+    // user choosing a row, so it must not move the dataset. The selection
+    // model moves the current cell while it hears of a removal, so the hold
+    // is connected before the view and its selection model are.
     auto hold = [this] { syncing_ = true; };
     auto release = [this] {
         syncing_ = false;
@@ -372,6 +370,10 @@ void TDBGridView::SetDataSource(TDataSource *source, QVector<TGridColumn> column
     connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, hold);
+    setModel(model_);
+    delete old;
+    TIBDataSet *ds = source->DataSet();
+    ds->RegisterLink(this);
     connect(model_, &QAbstractItemModel::rowsInserted, this, release);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, release);
     connect(model_, &QAbstractItemModel::modelReset, this, release);

@@ -1,6 +1,7 @@
 #include "store/window/DateLinks.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "platform/core/GermanFormat.h"
@@ -32,7 +33,7 @@ bool TUnboundLink::UserInput(bool readOnly) {
     if (!ds || !ds->Active() || readOnly) return false;
     if (!IsEditing(ds->State())) {
         if (!source_->AutoEdit) return false;
-        if (!links::Guard([ds] { ds->Edit(); }) || !IsEditing(ds->State())) return false;
+        if (!links::Guard([ds] { ds->EditByInput(); }) || !IsEditing(ds->State())) return false;
     }
     ds->SetModified(true);
     return true;
@@ -92,7 +93,12 @@ void TDBDateEditLink::CheckOnLeave() {
 
 bool TDBDateEditLink::eventFilter(QObject *watched, QEvent *event) {
     if (watched == edit_) {
-        if (event->type() == QEvent::FocusOut) CheckOnLeave();
+        // A box or menu taking over is no leaving: the refusal of a post shows
+        // its box, and the entry must not add a second one for the same text.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) CheckOnLeave();
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             // Delete or Backspace on the selected whole text empties the entry.
@@ -101,7 +107,6 @@ bool TDBDateEditLink::eventFilter(QObject *watched, QEvent *event) {
                 if (UserInput(false)) SetDate(QDate());
                 return true;
             }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) CheckOnLeave();
         }
     }
     return TUnboundLink::eventFilter(watched, event);

@@ -7,8 +7,9 @@
 // to another row writes the change instead of dropping it.
 //
 // A date entry holds a German date (dd.MM.yyyy, also d.M.yy) or nothing. A
-// text that is no date is refused once the user leaves the entry, and again
-// when a post starts: the post stops, the record stays in editing.
+// text that is no date is refused when the user leaves the entry for another
+// control, or when a post starts (Enter, a save): the post stops, the record
+// stays in editing. Each refusal shows one box.
 
 #include <QCheckBox>
 #include <QDate>

@@ -89,6 +89,14 @@ void TAccessDataRules::BeforePost() {
     TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
     // A re-encipherment writes the stored form it made and nothing else.
     if (state_.NeuverschluesselungAktiv) return;
+    // Whatever posts the record (a save, an add, a move to another row or
+    // project) takes the password box as leaving it does: a password typed
+    // and never left is enciphered, not dropped.
+    if (PasswordText) {
+        QString typed = PasswordText();
+        secure::TWipeOnExit wipe(typed);
+        PasswordBoxLeft(typed);
+    }
     ds->FieldByName(QStringLiteral("PROJEKTID")).SetValue(dm_.IBDataSetProjekt->FieldByName(QStringLiteral("ID")).Value());
     if (UserIdText) ds->FieldByName(QStringLiteral("USERID")).SetValue(UserIdText());
     if (state_.KennwortVerschluesseln && PasswordText) {
