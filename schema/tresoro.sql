@@ -1,6 +1,8 @@
 /* The tables, generators and cascading rules the program expects in
-   tresoro.gdb. The program never creates or alters any of this; the build
-   runs this script once to make the installed database file. */
+   tresoro.gdb. The build runs this script once to make the installed
+   database file. The program alters none of it, except when a user hardens
+   a vault made before the hardened columns existed: it adds FORMATVERSION
+   and TRESORSCHLUESSEL and widens KENNWORT, as they are here. */
 
 SET SQL DIALECT 3;
 SET AUTODDL ON;
@@ -14,7 +16,7 @@ CREATE TABLE TBLPROJEKT (
 CREATE TABLE TBLZUGANGSDATEN (
   ID           INTEGER NOT NULL,
   USERID       VARCHAR(40),
-  KENNWORT     VARCHAR(80),
+  KENNWORT     VARCHAR(300),
   BESCHREIBUNG BLOB SUB_TYPE TEXT,
   SCREENSHOT   BLOB SUB_TYPE BINARY,
   PROJEKTID    INTEGER,
@@ -71,7 +73,9 @@ CREATE TABLE TBLALLGEMEIN (
   PASSPHRASE          BLOB SUB_TYPE TEXT,
   ZEITSTEMPEL         TIMESTAMP,
   AUTOMATICUPDATE     INTEGER,
-  LASTUPDATETESTDATUM DATE
+  LASTUPDATETESTDATUM DATE,
+  FORMATVERSION       INTEGER,
+  TRESORSCHLUESSEL    VARCHAR(300)
 );
 
 CREATE SEQUENCE GEN_TBLPROJEKT_ID;

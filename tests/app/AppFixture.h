@@ -8,11 +8,14 @@
 #include "app/window/MainWindow.h"
 #include "app/window/Startup.h"
 #include "support/ProgramFolder.h"
+#include "vault/core/HardenedVault.h"
 #include "support/window/ScriptedWindowDialogs.h"
 
 struct AppFixture {
     explicit AppFixture(TestProgramFolder::Database db = TestProgramFolder::Database::Copy, bool withHelp = true)
         : folder(db), dialogs(TScriptedWindowDialogs::Install()) {
+        // Vaults made by the tests derive their key cheaply; the program's are calibrated.
+        vault::hardened::UseCostForTests({1, 8192 * 1024});
         if (withHelp) {
             QFile help(folder.File(QStringLiteral("tresoro.chm")));
             help.open(QIODevice::WriteOnly);

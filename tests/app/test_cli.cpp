@@ -131,7 +131,15 @@ private slots:
         in.close();
         QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("set"), QStringLiteral("Bank"), QStringLiteral("kunde"), in.fileName()}).Code, 0);
         const QString out = cli.folder.File(QStringLiteral("out.jpg"));
-        QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("kunde"), out}).Code, 0);
+        // The vault is hardened: the picture is sealed, and opens with the master password.
+        QVERIFY(!cli.Committed(QStringLiteral("select SCREENSHOT from TBLZUGANGSDATEN")).toByteArray().contains(jpeg.mid(20, 40)));
+        QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("kunde"), out},
+                     QStringLiteral("Erstes-2\n")).Code,
+                 1);
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("kunde"), out},
+                     QStringLiteral("Erstes-1\n")).Code,
+                 0);
         QFile back(out);
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), jpeg);
@@ -170,7 +178,13 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("set"), QStringLiteral("Bank"), QStringLiteral("kunde"),
                           file.fileName(), QStringLiteral("--quality"), QString::fromLatin1(qualities[i])}).Code, 0);
-            const QByteArray stored = cli.Committed(QStringLiteral("select SCREENSHOT from TBLZUGANGSDATEN")).toByteArray();
+            const QString out = cli.folder.File(QStringLiteral("gespeichert.jpg"));
+            QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("kunde"), out},
+                         QStringLiteral("Erstes-1\n")).Code,
+                     0);
+            QFile saved(out);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray stored = saved.readAll();
             QVERIFY(stored.startsWith("\xFF\xD8"));
             const TPixels back = DecodeJpeg(stored);
             QCOMPARE(back.Width, w);

@@ -20,6 +20,7 @@
 #include "vault/core/AccessDataRules.h"
 #include "vault/core/LbSHA1.h"
 #include "vault/core/MasterPassword.h"
+#include "vault/core/VaultKeys.h"
 #include "vault/core/PasswordCipher.h"
 
 namespace {
@@ -48,6 +49,7 @@ public:
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     try {
+        vault::hardened::UseCostForTests({1, 8192 * 1024});
         TestProgramFolder folder;
         const QString db = folder.File(QStringLiteral("tresoro.gdb"));
         TScriptedDialogs &dialogs = TScriptedDialogs::Install();
@@ -63,8 +65,8 @@ int main(int argc, char **argv) {
         master.StartEditingRow();
         master.SaveDigest(sha, QStringLiteral("Erstes-Wort"));
         Check(CommittedValue(db, QStringLiteral("select MASTERKENNWORT from TBLALLGEMEIN")).toString() ==
-                  sha.DigestText(cp1252::Encode(QStringLiteral("Erstes-Wort"))),
-              "the digest of the first master password is committed");
+                  QLatin1String(vault::hardened::kMasterMark),
+              "the first master password makes a hardened vault");
 
         // A project and an access record, saved by the save command.
         dm.IBDataSetProjekt->Insert();
@@ -80,9 +82,9 @@ int main(int argc, char **argv) {
               "the typed password is not in the record being edited");
         Check(SaveAll(dm, shell, {}), "the save command saves the access record");
         const QString stored = CommittedValue(db, QStringLiteral("select KENNWORT from TBLZUGANGSDATEN")).toString();
-        TLbBlowfish cipher;
-        const QString firstDigest = sha.DigestText(cp1252::Encode(QStringLiteral("Erstes-Wort")));
-        Check(!stored.isEmpty() && vault::DecipherPassword(cipher, firstDigest, stored) == typed,
+        const qint64 recordId = CommittedValue(db, QStringLiteral("select ID from TBLZUGANGSDATEN")).toLongLong();
+        auto firstKey = vault::TMasterKey::Verify(dm, sha, QStringLiteral("Erstes-Wort"));
+        Check(firstKey && !stored.isEmpty() && firstKey->OpenPassword(recordId, stored) == typed,
               "the committed stored form deciphers to the typed password");
 
         // The reveal needs the master password.
@@ -92,15 +94,16 @@ int main(int argc, char **argv) {
 
         // A change re-enciphers the record under the new digest, in one commit.
         state.NeuverschluesselungAktiv = true;
-        state.AlterMasterDigest = firstDigest;
+        state.AlterSchluessel = std::move(firstKey);
         master.StartEditingRow();
         master.SaveDigest(sha, QStringLiteral("Zweites-Wort"));
         master.ReencipherAccessPasswords();
         dm.IBTransaction.CommitRetaining();
         state.NeuverschluesselungAktiv = false;
         const QString renewed = CommittedValue(db, QStringLiteral("select KENNWORT from TBLZUGANGSDATEN")).toString();
-        const QString secondDigest = sha.DigestText(cp1252::Encode(QStringLiteral("Zweites-Wort")));
-        Check(renewed != stored && vault::DecipherPassword(cipher, secondDigest, renewed) == typed,
+        const auto secondKey = vault::TMasterKey::Verify(dm, sha, QStringLiteral("Zweites-Wort"));
+        Check(renewed != stored && secondKey && secondKey->OpenPassword(recordId, renewed) == typed &&
+                  !vault::TMasterKey::Verify(dm, sha, QStringLiteral("Erstes-Wort")),
               "after the change the password deciphers under the new master password");
         Check(shell.log.contains(QStringLiteral("Kennwort im Zugangsdatensatz 1 wurde neu verschlüsselt")),
               "the change logs its record line");

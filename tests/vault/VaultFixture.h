@@ -14,6 +14,7 @@
 #include "vault/window/AccessDataTab.h"
 #include "vault/core/LbBlowfish.h"
 #include "vault/core/LbSHA1.h"
+#include "vault/core/HardenedVault.h"
 #include "store/window/Looks.h"
 #include "vault/window/VaultWidgets.h"
 #include "vault/window/VaultWindows.h"
@@ -69,6 +70,15 @@ struct VaultFixture : AppFixture {
     }
     QString CommittedDigest() const {
         return CommittedValue(QStringLiteral("select MASTERKENNWORT from TBLALLGEMEIN")).toString();
+    }
+    // The committed vault is hardened and opens with `password` (one key
+    // derivation), and holds no digest of it.
+    bool CommittedHardenedOpensWith(const QString &password) const {
+        if (CommittedDigest() != QLatin1String(vault::hardened::kMasterMark)) return false;
+        const auto row = Committed(QStringLiteral("select FORMATVERSION, TRESORSCHLUESSEL from TBLALLGEMEIN"));
+        if (row.isEmpty() || row.first().value(0).toInt() != vault::hardened::kFormat) return false;
+        const auto header = vault::hardened::THeader::FromText(row.first().value(1).toString());
+        return vault::hardened::Unlock(header, password) != nullptr;
     }
 
     void SeedMaster(const QString &password) {

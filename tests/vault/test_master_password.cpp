@@ -68,7 +68,9 @@ private slots:
         QCOMPARE(f.MessageTexts(), QStringList{QStringLiteral("Ein Masterkennwort muss zu Beginn eingegeben werden")});
         QCOMPARE(f.dialogs.Unexpected, 0);
 
-        QCOMPARE(f.CommittedDigest(), DigestOf(QStringLiteral("geheim")));
+        // A new vault is hardened: no digest of the password is stored.
+        QVERIFY(f.CommittedHardenedOpensWith(QStringLiteral("geheim")));
+        QVERIFY(!f.CommittedHardenedOpensWith(QStringLiteral("geheiM")));
         const auto row = f.Committed(QStringLiteral("select PASSPHRASE, ZEITSTEMPEL from TBLALLGEMEIN"));
         QCOMPARE(row.size(), 1);
         QCOMPARE(row.first().at(0).toString(), QStringLiteral("Katze"));
@@ -120,7 +122,7 @@ private slots:
             w.close();
         });
         if (refusal.isEmpty()) {
-            QCOMPARE(f.CommittedDigest(), DigestOf(saved));
+            QVERIFY(f.CommittedHardenedOpensWith(saved));
             QCOMPARE(f.MessageTexts(), QStringList{});
         } else {
             QCOMPARE(f.CommittedDigest(), QString());
@@ -170,7 +172,10 @@ private slots:
                 w.close();
             }
         });
-        QCOMPARE(f.CommittedDigest(), saved ? DigestOf(QStringLiteral("geheim")) : QString());
+        if (saved)
+            QVERIFY(f.CommittedHardenedOpensWith(QStringLiteral("geheim")));
+        else
+            QCOMPARE(f.CommittedDigest(), QString());
     }
 
     void aChangeReenciphersEveryRecordOfEveryProject_data() {

@@ -12,6 +12,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/GermanFormat.h"
 #include "platform/core/SingleInstance.h"
+#include "vault/core/VaultKeys.h"
 #include "planning/core/PlanningRules.h"
 #include "platform/core/Terminal.h"
 #include "records/core/DetailKinds.h"
@@ -64,6 +65,8 @@ const char *const kHelp =
     "                                         legt einen ToDo-Eintrag an\n"
     "  add-appointment PROJEKT DATUM TEXT     legt einen Termin an (DATUM als TT.MM.JJJJ)\n"
     "  set-master                             legt das Masterkennwort an oder ändert es\n"
+    "  harden                                 härtet einen Tresor älteren Formats (Argon2id,\n"
+    "                                         XChaCha20-Poly1305); zuvor ein Backup\n"
     "  screenshot get PROJEKT USERID DATEI    schreibt das gespeicherte Bild (JPEG)\n"
     "  screenshot set PROJEKT USERID DATEI [--quality N]\n"
     "                                         speichert ein JPEG-Bild unverändert oder eine\n"
@@ -179,13 +182,16 @@ struct TSession {
     }
 
     // Asks for the master password; a wrong one is refused.
-    void RequireMaster() {
+    // Asks for the master password; what reads the vault's secrets.
+    std::unique_ptr<vault::TMasterKey> MasterKey() {
         if (vault::StoredMasterDigest(dm).isEmpty()) Refuse(QStringLiteral("Es ist noch kein Masterkennwort angelegt"));
         QString entry = ReadInput(QStringLiteral("Masterkennwort: "), true);
         secure::TWipeOnExit wipe(entry);
-        if (entry.size() > vault::kMasterPasswordMaxLength || !access.CheckMaster(sha, entry))
-            Refuse(QStringLiteral("falsches Masterkennwort!"));
+        std::unique_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(dm, sha, entry);
+        if (!key) Refuse(QStringLiteral("falsches Masterkennwort!"));
+        return key;
     }
+    void RequireMaster() { MasterKey(); }
 
     void Save() {
         if (!SaveAll(dm, shell, {})) Refuse(shell.errors.join(QLatin1Char('\n')));
@@ -282,8 +288,14 @@ int Reveal(TSession &s, const QString &wanted, const QString &userId) {
     s.Project(wanted);
     s.Access(Checked(userId, QStringLiteral("UserID")));
     if (s.access.StoredForm().isEmpty()) Refuse(QStringLiteral("Für diesen Eintrag ist noch kein Kennwort gespeichert."));
-    s.RequireMaster();
-    QString clear = vault::DecipherPassword(s.vault.LbBlowfish, vault::StoredMasterDigest(s.dm), s.access.StoredForm());
+    const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
+    QString clear;
+    try {
+        clear = key->OpenPassword(s.dm.IBDataSetZugangsdaten->FieldByName(QStringLiteral("ID")).AsLargeInt(),
+                                  s.access.StoredForm());
+    } catch (const vault::hardened::EDamaged &) {
+        Refuse(TAccessDataRules::kDamagedPassword);
+    }
     secure::TWipeOnExit wipe(clear);
     Out(clear + QLatin1Char('\n'));
     return kDone;
@@ -311,7 +323,8 @@ int AddAccess(TSession &s, QStringList args) {
     s.RequireMaster();
     QString password = ReadInput(QStringLiteral("Kennwort: "), true);
     secure::TWipeOnExit wipe(password);
-    if (password.size() > 40) Refuse(QStringLiteral("Das Kennwort hat höchstens 40 Zeichen"));
+    const int limit = vault::PasswordMaxLength(s.dm);
+    if (password.size() > limit) Refuse(QStringLiteral("Das Kennwort hat höchstens %1 Zeichen").arg(limit));
     s.access.UserIdText = [userId] { return userId; };
     s.access.PasswordText = [&password] { return password; };
     s.access.RemarkText = [remark] { return MemoToStored(remark); };
@@ -327,11 +340,11 @@ int SetMaster(TSession &s) {
     if (!stored.isEmpty()) {
         QString old = ReadInput(QStringLiteral("Altes Kennwort: "), true);
         secure::TWipeOnExit wipe(old);
-        const QString digest = vault::DigestOfTyped(s.sha, old);
-        if (old.size() > vault::kMasterPasswordMaxLength || digest != stored)
-            Refuse(QStringLiteral("falsches Masterkennwort, nur Anzeige möglich!"));
+        std::shared_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(s.dm, s.sha, old);
+        if (!key) Refuse(QStringLiteral("falsches Masterkennwort, nur Anzeige möglich!"));
         s.vault.NeuverschluesselungAktiv = true;
-        s.vault.AlterMasterDigest = digest;
+        s.vault.AlterMasterDigest = key->LegacyDigest();
+        s.vault.AlterSchluessel = std::move(key);
     }
     QString first = ReadInput(QStringLiteral("Neues Kennwort: "), true);
     QString second = ReadInput(QStringLiteral("Kennwort wiederholen: "), true);
@@ -359,8 +372,17 @@ int Screenshot(TSession &s, QStringList args) {
     TIBDataSet *ds = s.dm.IBDataSetZugangsdaten;
     const QString path = args.at(4);
     if (args.at(1) == QLatin1String("get")) {
-        const QByteArray bytes = ds->FieldByName(QStringLiteral("SCREENSHOT")).AsBytes();
+        QByteArray bytes = ds->FieldByName(QStringLiteral("SCREENSHOT")).AsBytes();
         if (bytes.isEmpty()) Refuse(QStringLiteral("Zu diesen Zugangsdaten ist kein Bild gespeichert"));
+        if (vault::IsHardened(s.dm)) {
+            // A sealed picture is opened in memory and written only where asked.
+            const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
+            try {
+                bytes = key->OpenPicture(ds->FieldByName(QStringLiteral("ID")).AsLargeInt(), bytes);
+            } catch (const vault::hardened::EDamaged &) {
+                Refuse(QStringLiteral("Das gespeicherte Bild dieses Eintrags ist beschädigt und kann nicht entschlüsselt werden"));
+            }
+        }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             Refuse(QStringLiteral("Datei kann nicht geschrieben werden: ") + path);
@@ -447,8 +469,7 @@ int Export(TSession &s, QStringList args) {
     } else {
         ids << s.Project(args.at(1));
     }
-    s.RequireMaster();
-    const QString digest = vault::StoredMasterDigest(s.dm);
+    const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
     QString text;
     const bool csv = format == QLatin1String("csv");
     if (csv) {
@@ -466,7 +487,7 @@ int Export(TSession &s, QStringList args) {
             const QString user = Field(a, row, "USERID");
             const QString stored = Field(a, row, "KENNWORT");
             const QString notes = Field(a, row, "BESCHREIBUNG");
-            QString clear = stored.isEmpty() ? QString() : vault::DecipherPassword(s.vault.LbBlowfish, digest, stored);
+            QString clear = stored.isEmpty() ? QString() : key->OpenPassword(Field(a, row, "ID").toLongLong(), stored);
             secure::TWipeOnExit wipe(clear);
             if (csv) {
                 text += QStringList{CsvField(project), CsvField(user), CsvField(user), CsvField(clear), CsvField(QString()),
@@ -535,6 +556,33 @@ int BackupOrRestore(TSession &s, const QStringList &args, bool backup) {
     return kDone;
 }
 
+// Legacy vault to hardened: the master password checked, a backup first
+// (as before a change of the master password), then one transaction.
+int Harden(TSession &s, const QStringList &args) {
+    Need(args, 1, "harden");
+    if (vault::StoredMasterDigest(s.dm).isEmpty()) Refuse(QStringLiteral("Es ist noch kein Masterkennwort angelegt"));
+    if (vault::IsHardened(s.dm)) Refuse(QStringLiteral("Der Tresor ist bereits gehärtet"));
+    QString entry = ReadInput(QStringLiteral("Masterkennwort: "), true);
+    secure::TWipeOnExit wipe(entry);
+    if (!vault::TMasterKey::Verify(s.dm, s.sha, entry)) Refuse(QStringLiteral("falsches Masterkennwort!"));
+    BackupOrRestore(s, {QStringLiteral("backup")}, true);
+    const vault::THardenResult done = vault::HardenVault(s.dm, s.shell, s.sha, entry);
+    // The engine leaves what it replaced in the file's free pages; a file
+    // rebuilt from a backup of the hardened vault holds only sealed values.
+    const QString database = s.dm.DatabaseFile.isEmpty() ? s.dm.ProgramFolder + QStringLiteral("tresoro.gdb") : s.dm.DatabaseFile;
+    const QString rebuild = database + QStringLiteral(".haertung.gbk");
+    try {
+        BackupOrRestore(s, {QStringLiteral("backup"), rebuild}, true);
+        BackupOrRestore(s, {QStringLiteral("restore"), rebuild}, false);
+    } catch (...) {
+        QFile::remove(rebuild);
+        throw;
+    }
+    QFile::remove(rebuild);
+    Out(QStringLiteral("Tresor gehärtet: %1 Kennwörter und %2 Bilder neu verschlüsselt\n").arg(done.Passwords).arg(done.Pictures));
+    return kDone;
+}
+
 int Dispatch(TSession &s, QStringList args) {
     const QString command = args.value(0);
     if (command == QLatin1String("projects")) {
@@ -562,6 +610,7 @@ int Dispatch(TSession &s, QStringList args) {
     if (command == QLatin1String("add-todo")) return AddToDo(s, args);
     if (command == QLatin1String("backup")) return BackupOrRestore(s, args, true);
     if (command == QLatin1String("restore")) return BackupOrRestore(s, args, false);
+    if (command == QLatin1String("harden")) return Harden(s, args);
     if (command == QLatin1String("add-appointment")) return AddAppointment(s, args);
     if (command == QLatin1String("export")) return Export(s, args);
     Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(command));

@@ -221,6 +221,18 @@ void TDataModule1::OpenDatabase() {
         ds->Close();
         ds->Open();
     }
+    // A file of a newer format is neither read nor written by this program.
+    const int f = IBDataSetAllgemein->FieldIndex(QStringLiteral("FORMATVERSION"));
+    const int format = f >= 0 && !IBDataSetAllgemein->IsEmpty() ? IBDataSetAllgemein->CurrentValue(f).toInt() : 0;
+    if (format > kKnownFormat) {
+        CloseDatabase();
+        throw EDatabaseError(QStringLiteral("Die Datenbank %1 hat das Format %2, dieses Programm kennt höchstens das "
+                                            "Format %3. Bitte eine neuere Version von Tresoro verwenden; die Datei "
+                                            "bleibt unverändert")
+                                 .arg(IBDatabase.DatabaseName)
+                                 .arg(format)
+                                 .arg(kKnownFormat));
+    }
 }
 
 void TDataModule1::CloseDatabase() { IBDatabase.Close(); }

@@ -21,6 +21,8 @@ public:
 class TDataModule1 : public QObject {
     Q_OBJECT
 public:
+    // The newest database format this program reads and writes (the hardened vault).
+    static constexpr int kKnownFormat = 2;
     // programFile: the executable's full path; its folder is the program folder.
     explicit TDataModule1(const QString &programFile, QObject *parent = nullptr);
     ~TDataModule1() override;

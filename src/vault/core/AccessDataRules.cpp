@@ -11,6 +11,7 @@
 #include "vault/core/MasterPassword.h"
 #include "vault/core/PasswordCipher.h"
 #include "vault/core/Secrets.h"
+#include "vault/core/VaultKeys.h"
 
 std::optional<TAccessDataLook> AccessDataLook(bool projekteVorhanden, TDataSetState state) {
     const TEnabling &row = enabling::kAccessData.Row(state, projekteVorhanden);
@@ -103,14 +104,28 @@ void TAccessDataRules::BeforePost() {
         QString typed = PasswordText();
         secure::TWipeOnExit wipe(typed);
         TField kennwort = ds->FieldByName(QStringLiteral("KENNWORT"));
-        const QString stored = vault::EncipherPassword(state_.LbBlowfish, vault::StoredMasterDigest(dm_), typed);
+        const QString stored =
+            vault::SealPassword(dm_, state_.LbBlowfish, ds->FieldByName(QStringLiteral("ID")).AsLargeInt(), typed);
         restore_ = kennwort.Value();
         kennwort.SetValue(stored);
     }
     if (RemarkText) ds->FieldByName(QStringLiteral("BESCHREIBUNG")).SetValue(RemarkText());
+    // A hardened vault seals a new picture as it seals a password.
+    TField picture = ds->FieldByName(QStringLiteral("SCREENSHOT"));
+    const QByteArray jpeg = picture.AsBytes();
+    const QByteArray sealed = vault::SealPicture(dm_, ds->FieldByName(QStringLiteral("ID")).AsLargeInt(), jpeg);
+    if (sealed != jpeg) {
+        restorePicture_ = jpeg;
+        picture.SetValue(sealed);
+    }
 }
 
 void TAccessDataRules::PostFailed() {
+    // A refused write leaves the picture as imported, to be sealed once.
+    if (restorePicture_) {
+        dm_.IBDataSetZugangsdaten->FieldByName(QStringLiteral("SCREENSHOT")).SetValue(*restorePicture_);
+        restorePicture_.reset();
+    }
     // The write was refused: the field holds its old stored form again and
     // the typed password stays in the box, so the next save enciphers it once.
     if (!restore_) return;
@@ -121,18 +136,23 @@ void TAccessDataRules::PostFailed() {
 
 void TAccessDataRules::AfterPost() {
     restore_.reset();
+    restorePicture_.reset();
     state_.KennwortVerschluesseln = false;
     // A master password change commits once, after its last record.
     if (!state_.NeuverschluesselungAktiv) dm_.IBTransaction.CommitRetaining();
 }
 
 bool TAccessDataRules::CheckMaster(TLbSHA1 &sha, const QString &entry) const {
-    const QString digest = vault::DigestOfTyped(sha, entry);
-    return !digest.isEmpty() && digest == vault::StoredMasterDigest(dm_);
+    return vault::TMasterKey::Verify(dm_, sha, entry) != nullptr;
 }
 
 bool TAccessDataRules::Decipher(TLbSHA1 &sha, const QString &entry, QString &clear) {
-    if (!CheckMaster(sha, entry)) return false;
-    clear = vault::DecipherPassword(state_.LbBlowfish, vault::StoredMasterDigest(dm_), StoredForm());
+    const std::unique_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(dm_, sha, entry);
+    if (!key) return false;
+    try {
+        clear = key->OpenPassword(dm_.IBDataSetZugangsdaten->FieldByName(QStringLiteral("ID")).AsLargeInt(), StoredForm());
+    } catch (const vault::hardened::EDamaged &) {
+        throw EDatabaseError(kDamagedPassword);
+    }
     return true;
 }

@@ -34,6 +34,10 @@ std::optional<TAccessDataLook> AccessDataLook(bool projekteVorhanden, TDataSetSt
 
 class TAccessDataRules {
 public:
+    // What a reveal says when the record's stored password fails its check.
+    static inline const QString kDamagedPassword = QStringLiteral(
+        "Das gespeicherte Kennwort dieses Eintrags ist beschädigt und kann nicht entschlüsselt werden");
+
     // Installs the access-data dataset's hooks; the destructor removes them.
     TAccessDataRules(TDataModule1 &dm, TShell &shell, TVaultState &state);
     ~TAccessDataRules();
@@ -74,4 +78,5 @@ private:
     QObject watch_;  // receives the dataset's state changes
     bool wasEditing_ = false;
     std::optional<QVariant> restore_;  // KENNWORT before the before-save hook set it
+    std::optional<QByteArray> restorePicture_;  // SCREENSHOT before the hook sealed it
 };

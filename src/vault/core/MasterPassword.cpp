@@ -1,6 +1,7 @@
 #include "vault/core/MasterPassword.h"
 
 #include <QDateTime>
+#include <optional>
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/GermanFormat.h"
@@ -13,6 +14,7 @@
 #include "vault/core/LbSHA1.h"
 #include "vault/core/PasswordCipher.h"
 #include "vault/core/Secrets.h"
+#include "vault/core/VaultKeys.h"
 
 namespace vault {
 
@@ -90,7 +92,7 @@ void TMasterPassword::IBDataSetAllgemeinBeforePost() {
 
 void TMasterPassword::IBDataSetAllgemeinAfterPost() {
     // During a change the row becomes final together with the re-enciphered passwords.
-    if (!state_.NeuverschluesselungAktiv) dm_.IBTransaction.CommitRetaining();
+    if (!state_.NeuverschluesselungAktiv && !holdCommit_) dm_.IBTransaction.CommitRetaining();
     shell_.LogLine(QStringLiteral("MasterKennwort/PassPhrase wurden gesichert"));
 }
 
@@ -105,12 +107,41 @@ void TMasterPassword::StartEditingRow() {
 
 void TMasterPassword::SaveDigest(TLbSHA1 &sha, const QString &password) {
     TIBDataSet *g = dm_.IBDataSetAllgemein;
+    // A new vault is hardened wherever the file has room for it; a hardened
+    // one stays hardened with a fresh salt and key. A legacy vault keeps its
+    // digest until the user hardens it.
+    const bool fresh = vault::StoredMasterDigest(dm_).isEmpty();
+    if (vault::IsHardened(dm_) || (fresh && vault::HasHardenedColumns(dm_))) {
+        const vault::hardened::THeader header =
+            vault::hardened::Create(password, vault::hardened::CostForNewVault());
+        g->FieldByName(QStringLiteral("MASTERKENNWORT")).SetValue(QString::fromLatin1(vault::hardened::kMasterMark));
+        // The row (perhaps the first) and its key become final in one commit:
+        // a mark without its key would lock the user out.
+        holdCommit_ = true;
+        try {
+            g->Post();
+            TSqlStatement key(dm_.IBTransaction,
+                              QStringLiteral("update TBLALLGEMEIN set FORMATVERSION = :F, TRESORSCHLUESSEL = :K"));
+            key.Execute({vault::hardened::kFormat, header.ToText()});
+        } catch (...) {
+            holdCommit_ = false;
+            throw;
+        }
+        holdCommit_ = false;
+        if (!state_.NeuverschluesselungAktiv) dm_.IBTransaction.CommitRetaining();
+        return;
+    }
     g->FieldByName(QStringLiteral("MASTERKENNWORT")).SetValue(vault::DigestOfTyped(sha, password));
     g->Post();
 }
 
 TMasterSaveResult TMasterPassword::SaveNew(TLbSHA1 &sha, const QString &first, const QString &second) {
     TMasterSaveResult result;
+    // The old key reads the vault only for this run.
+    struct TForgetOldKey {
+        TVaultState &state;
+        ~TForgetOldKey() { state.AlterSchluessel.reset(); }
+    } forget{state_};
     state_.KennwortVerschluesseln = true;
     if (first.size() < 6) result.Refusals << QStringLiteral("Kennwörter müssen mindestens 6 Zeichen besitzen.");
     else if (first != second) result.Refusals << QStringLiteral("Bitte Kennwörter übereinstimmend eingeben.");
@@ -175,24 +206,42 @@ void TMasterPassword::ReencipherAccessPasswords() {
     // on; the clear password never enters the record. Nothing is committed
     // until the whole run is done. The widgets do not follow each record;
     // they catch up once at the end, also on failure.
-    vault::TPasswordKey oldKey(state_.AlterMasterDigest), newKey(vault::StoredMasterDigest(dm_));
+    std::shared_ptr<vault::TMasterKey> oldKey = state_.AlterSchluessel;
+    if (!oldKey) oldKey = vault::TMasterKey::Legacy(state_.AlterMasterDigest);
+    const bool hardenedNow = vault::IsHardened(dm_);
+    std::optional<vault::hardened::THeader> header;
+    if (hardenedNow) header = vault::StoredHeader(dm_);
+    vault::TPasswordKey newKey(vault::StoredMasterDigest(dm_));
     TDisabledControls quiet(ds);
     TLogBatch lines(log_, shell_);
     const int kennwort = ds->FieldIndex(QStringLiteral("KENNWORT"));
+    const int screenshot = ds->FieldIndex(QStringLiteral("SCREENSHOT"));
+    const int idField = ds->FieldIndex(QStringLiteral("ID"));
     ds->First();
     for (qint64 i = 1; !ds->Eof(); ++i) {
         const QString stored = ds->Fields(kennwort).AsString();
-        if (stored.isEmpty()) {
+        const qint64 id = ds->Fields(idField).AsLargeInt();
+        // A hardened vault's pictures are sealed to its key as well.
+        const QByteArray picture = hardenedNow && screenshot >= 0 ? ds->Fields(screenshot).AsBytes() : QByteArray();
+        if (stored.isEmpty() && picture.isEmpty()) {
             // No password stored: nothing to decipher, the record stays as it is.
             lines.Add(QStringLiteral("Zugangsdatensatz %1 ohne Kennwort wurde unverändert übernommen").arg(i));
             ds->Next();
             continue;
         }
         QString renewed;
+        QByteArray resealed;
         try {
-            QString clear = oldKey.Decipher(stored);
-            secure::TWipeOnExit wipeClear(clear);
-            renewed = newKey.Encipher(clear);
+            if (!stored.isEmpty()) {
+                QString clear = oldKey->OpenPassword(id, stored);
+                secure::TWipeOnExit wipeClear(clear);
+                renewed = header ? vault::hardened::SealPassword(*header, id, clear) : newKey.Encipher(clear);
+            }
+            if (!picture.isEmpty()) {
+                QByteArray clear = oldKey->OpenPicture(id, picture);
+                secure::TWipeOnExit wipeClear(clear);
+                resealed = vault::hardened::Seal(*header, vault::hardened::TColumn::Picture, id, clear);
+            }
         } catch (...) {
             // The user must be able to find the record that stops every attempt.
             lines.Add(QStringLiteral("Zugangsdatensatz %1 (ID %2, UserID %3, Projekt %4) konnte nicht entschlüsselt werden")
@@ -204,7 +253,8 @@ void TMasterPassword::ReencipherAccessPasswords() {
             throw;
         }
         ds->Edit();
-        ds->Fields(kennwort).SetValue(renewed);
+        if (!stored.isEmpty()) ds->Fields(kennwort).SetValue(renewed);
+        if (!picture.isEmpty()) ds->Fields(screenshot).SetValue(resealed);
         lines.Add(QStringLiteral("Kennwort im Zugangsdatensatz %1 wurde neu verschlüsselt").arg(i));
         ds->Next();
     }

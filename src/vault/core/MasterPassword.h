@@ -78,4 +78,5 @@ private:
     TShell &shell_;
     TVaultState &state_;
     THotLog *log_;
+    bool holdCommit_ = false;  // the row's after-save hook leaves the commit to SaveDigest
 };

@@ -3,8 +3,13 @@
 // master password window, the access-data tab and the reveal.
 
 #include <QString>
+#include <memory>
 
 #include "vault/core/LbBlowfish.h"
+
+namespace vault {
+class TMasterKey;
+}
 
 struct TVaultState {
     // The cipher of the stored passwords (chained mode).
@@ -23,4 +28,7 @@ struct TVaultState {
     bool NeuverschluesselungAktiv = false;
     // Digest text of the old master password once it was verified.
     QString AlterMasterDigest;
+    // What reads the vault's secrets under the old master password, once it
+    // was verified; let go (and wiped) when the change ends.
+    std::shared_ptr<vault::TMasterKey> AlterSchluessel;
 };

@@ -16,6 +16,7 @@
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"
 #include "vault/core/Secrets.h"
+#include "vault/core/VaultKeys.h"
 #include "vault/window/VaultWidgets.h"
 
 TfrmMasterKW::TfrmMasterKW(QWidget *parent, TDataModule1 &dm, TShell &shell, TVaultState &state, THotLog *log)
@@ -178,9 +179,11 @@ void TfrmMasterKW::BtnKWAendernClick() {
     TDialogs::Current().InputQuery(QStringLiteral("Wechsel des Masterkennworts"), QStringLiteral("Altes Kennwort"), entry,
                                    true, vault::kMasterPasswordMaxLength);
     secure::TWipeOnExit wipeEntry(entry);
-    const QString digest = vault::DigestOfTyped(LbSHA11, entry);
-    if (!digest.isEmpty() && digest == vault::StoredMasterDigest(dm_)) {
-        state_.AlterMasterDigest = digest;
+    std::shared_ptr<vault::TMasterKey> key;
+    links::Guard([&] { key = vault::TMasterKey::Verify(dm_, LbSHA11, entry); });
+    if (key) {
+        state_.AlterMasterDigest = key->LegacyDigest();
+        state_.AlterSchluessel = std::move(key);
         ClearPasswordEdits();
         SetWindowState(TWindowState::Changing);
         // The old hint does not survive a change; the user types a new one.

@@ -50,6 +50,8 @@ QString U(const char *text) { return QString::fromUtf8(text); }
 // Replaces target by source in one step, so that a reader sees either the
 // old file or the new one, never a part.
 void ReplaceFile(const QString &source, const QString &target) {
+    // The database and its backup are the owner's alone.
+    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
         throw EDatabaseError(QStringLiteral("Die Datei %1 konnte nicht durch %2 ersetzt werden: %3")
                                  .arg(target, source, QString::fromLocal8Bit(std::strerror(errno))));
