@@ -109,7 +109,10 @@ void TfrmMain::BuildMenus() {
                                QStringLiteral("Die Datenbank wird wiederhergestellt (aus -> TRESORO.GBK) und dadurch "
                                               "überschrieben!"),
                                ImageListMain::Restore);
-    MenuOptionen->addActions({TBItemMasterKW, TBItemUpdate});
+    TBItemHaerten = MakeAction("TBItemHaerten", QStringLiteral("Tresor &härten …"),
+                               QStringLiteral("Kennwörter und Bilder mit Argon2id und XChaCha20-Poly1305 neu verschlüsseln"),
+                               ImageListMain::MasterPassword);
+    MenuOptionen->addActions({TBItemMasterKW, TBItemHaerten, TBItemUpdate});
     MenuOptionen->addSeparator();
     MenuOptionen->addActions({TBItemBackup, TBItemRestore});
 

@@ -114,7 +114,7 @@ public:
     QMenuBar *TBToolbarMenue;
     QMenu *MenuProjekt, *MenuOptionen, *MenuHilfe;
     QAction *TBItemHinzufuegen, *TBItemBearbeiten, *TBItemSichern, *TBItemLoeschen;
-    QAction *TBItemMasterKW, *TBItemUpdate, *TBItemBackup, *TBItemRestore;
+    QAction *TBItemMasterKW, *TBItemUpdate, *TBItemBackup, *TBItemRestore, *TBItemHaerten;
     QAction *TBItemAbout, *TBItemHilfe;
     QToolBar *TBToolbarProjekt, *TBToolbarOptionen;
     QAction *BtnInsert, *BtnSave, *BtnEdit, *BtnProjektAbbrechen, *BtnDelete;

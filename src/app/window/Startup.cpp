@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include "app/window/HardenCommand.h"
 #include "app/window/MainWindow.h"
 #include "app/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
@@ -84,9 +85,12 @@ bool TTresoroApp::Start() {
         TDataModule1 *dm = DataModule1.get();
         TAccessDataTab *tab = w->AccessData;
         auto programFolder = [dm] { return dm->ProgramFolder; };
-        frmZoom->Attach({TScreenshotColumn(dm->IBDataSetZugangsdaten), programFolder, w});
+        // A hardened vault seals its pictures; the access tab opens them.
+        const TPictureSealing sealing{[tab](const QByteArray &column) { return tab->IsSealedPicture(column); },
+                                      [tab](const QByteArray &column) { return tab->OpenSealedPicture(column); }};
+        frmZoom->Attach({TScreenshotColumn(dm->IBDataSetZugangsdaten, QStringLiteral("SCREENSHOT"), sealing), programFolder, w});
         auto *shots = new TScreenshotPanel(
-            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), w, programFolder, {}, frmZoom.get()},
+            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), w, programFolder, {}, frmZoom.get(), sealing},
             tab->PanelZugangsdatenImage);
         auto *imageLayout = new QVBoxLayout(tab->PanelZugangsdatenImage);
         imageLayout->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +116,9 @@ bool TTresoroApp::Start() {
                                         }, [w] { w->FormShow(); }},
                                        w);
     frmMasterKW->StartBackup = [backup] { backup->StartBackupFromMasterWindow(); };
+    QObject::connect(w->TBItemHaerten, &QAction::triggered, w, [this, w, backup] {
+        HardenVaultCommand(*DataModule1, *w, w->LbSHA11, backup->Runner);
+    });
     // --- end of backup and restore ---
 
     phase("tabs_attached");

@@ -25,6 +25,14 @@ void TScreenshotColumn::Store(const QByteArray &bytes) {
     ds_->FieldByName(field_).SetValue(bytes);
 }
 
+bool TScreenshotColumn::Sealed() const { return sealing_.IsSealed && sealing_.IsSealed(Bytes()); }
+
+std::optional<QByteArray> TScreenshotColumn::Picture() const {
+    const QByteArray bytes = Bytes();
+    if (!sealing_.IsSealed || !sealing_.IsSealed(bytes)) return bytes;
+    return sealing_.Open ? sealing_.Open(bytes) : std::nullopt;
+}
+
 namespace screenshots {
 
 namespace {

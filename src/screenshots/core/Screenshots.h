@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "screenshots/core/JpegCodec.h"
 
@@ -17,11 +18,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How a vault that seals its pictures opens them; empty for one that
+// stores them plain.
+struct TPictureSealing {
+    std::function<bool(const QByteArray &column)> IsSealed;
+    // The picture, after whatever the vault asks (its master password);
+    // nothing when the user cancelled or was refused (the vault said why).
+    std::function<std::optional<QByteArray>(const QByteArray &column)> Open;
+};
+
 // The picture column of the current record of a dataset.
 class TScreenshotColumn {
 public:
-    TScreenshotColumn(TIBDataSet *dataSet = nullptr, QString field = QStringLiteral("SCREENSHOT"))
-        : ds_(dataSet), field_(std::move(field)) {}
+    TScreenshotColumn(TIBDataSet *dataSet = nullptr, QString field = QStringLiteral("SCREENSHOT"), TPictureSealing sealing = {})
+        : ds_(dataSet), field_(std::move(field)), sealing_(std::move(sealing)) {}
     TIBDataSet *DataSet() const { return ds_; }
     QString Field() const { return field_; }
     // The record is being inserted or edited: only then is the column written.
@@ -31,10 +41,16 @@ public:
     QByteArray Bytes() const;
     // Replaces the column's content; only while Editing().
     void Store(const QByteArray &bytes);
+    // The column holds a sealed picture: showing it needs the vault.
+    bool Sealed() const;
+    // The picture as a JPEG, opened by the vault when sealed (in memory
+    // only); nothing when the user cancelled or was refused.
+    std::optional<QByteArray> Picture() const;
 
 private:
     TIBDataSet *ds_;
     QString field_;
+    TPictureSealing sealing_;
 };
 
 namespace screenshots {

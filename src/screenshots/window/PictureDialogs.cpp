@@ -126,7 +126,9 @@ void ExportScreenshot(QFileDialog *saveDialog, const TScreenshotColumn &column, 
     const std::optional<TChosenFile> chosen = RunFileDialog(saveDialog);
     if (!chosen || chosen->Type != 1) return;
     try {
-        ExportBytes(chosen->Path, column.Bytes(), TDialogs::Current());
+        const std::optional<QByteArray> picture = column.Picture();
+        if (!picture) return;
+        ExportBytes(chosen->Path, *picture, TDialogs::Current());
     } catch (const std::exception &e) {
         if (shell) shell->ShowError(e);
         else TDialogs::Current().ShowError(e);

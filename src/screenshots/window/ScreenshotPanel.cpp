@@ -44,9 +44,22 @@ QRect TDBImage::PictureRect() const {
                  fitted);
 }
 
+void TDBImage::SetNote(const QString &note) {
+    if (note_ == note) return;
+    note_ = note;
+    setToolTip(note);
+    update();
+}
+
 void TDBImage::paintEvent(QPaintEvent *event) {
     QFrame::paintEvent(event);
-    if (picture_.isNull()) return;
+    if (picture_.isNull()) {
+        if (note_.isEmpty()) return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(contentsRect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, note_);
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(PictureRect(), picture_);
@@ -160,7 +173,7 @@ void TScreenshotPanel::AddToToolBar(QToolBar *toolBar) {
 }
 
 TScreenshotColumn TScreenshotPanel::Column() const {
-    return TScreenshotColumn(host_.Source ? host_.Source->DataSet() : nullptr, host_.Field);
+    return TScreenshotColumn(host_.Source ? host_.Source->DataSet() : nullptr, host_.Field, host_.Sealing);
 }
 
 void TScreenshotPanel::VrTrackBarQualityJPGChange() {
@@ -223,7 +236,13 @@ void TScreenshotPanel::Decode(const QByteArray &bytes) {
     error_.clear();
     scaledDown_ = false;
     DBImage->SetPicture(QImage());  // never the picture of another record
+    DBImage->SetNote(QString());
     if (bytes.isEmpty()) return;
+    // A sealed picture is opened only when asked for, with the master password.
+    if (host_.Sealing.IsSealed && host_.Sealing.IsSealed(bytes)) {
+        DBImage->SetNote(kSealedNote);
+        return;
+    }
     try {
         const screenshots::TPictureSink sink = Sink();
         Show(DecodeJpeg(bytes, sink.Display), bytes);

@@ -26,6 +26,9 @@ public:
     explicit TDBImage(QWidget *parent = nullptr);
     void SetPicture(const QImage &picture);
     const QImage &Picture() const { return picture_; }
+    // Shown instead of a picture while there is none to draw.
+    void SetNote(const QString &note);
+    const QString &Note() const { return note_; }
     // Where the picture is drawn in the control.
     QRect PictureRect() const;
 
@@ -40,6 +43,7 @@ protected:
 
 private:
     QImage picture_;
+    QString note_;
 };
 
 struct TScreenshotHost {
@@ -49,11 +53,14 @@ struct TScreenshotHost {
     std::function<QString()> ProgramFolder;        // with trailing separator
     std::function<void(const QString &)> LogLine;  // the shell's LogLine when empty
     TfrmZoom *Zoom = nullptr;                      // double click opens it; its export serves BtnExport
+    TPictureSealing Sealing;                       // a hardened vault's pictures
 };
 
 class TScreenshotPanel : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString kSealedNote =
+        QStringLiteral("Bild verschlüsselt \u2013 Doppelklick oder Eingabe zeigt es nach dem Masterkennwort");
     TScreenshotPanel(const TScreenshotHost &host, QWidget *parent = nullptr);
 
     // Puts BtnImport, BtnExport and the quality slider on a tool bar.

@@ -100,7 +100,13 @@ void TfrmZoom::FormShow() {
     shownBytes_.clear();
     ImageView32->SetPicture(QImage());  // never the picture of another record
     try {
-        ImageView32->SetPicture(screenshots::ToImage(DecodeJpeg(bytes)));
+        // A sealed picture is opened and decoded in memory, never written out.
+        std::optional<QByteArray> picture = source_.Column.Picture();
+        if (!picture) {
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
+        ImageView32->SetPicture(screenshots::ToImage(DecodeJpeg(*picture)));
         shownBytes_ = bytes;
     } catch (const std::exception &e) {
         TDialogs::Current().ShowError(e);

@@ -17,6 +17,7 @@
 #include "store/core/Shell.h"
 #include "vault/window/RevealWindows.h"
 #include "vault/core/Secrets.h"
+#include "vault/core/VaultKeys.h"
 #include "vault/window/VaultWidgets.h"
 
 TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &state, const TAccessDataHost &host,
@@ -119,7 +120,8 @@ void TAccessDataTab::BuildControls() {
     DBEditKennwort->setToolTip(QStringLiteral("Geben Sie das Kennwort des Zugangs ein"));
     DBEditKennwort->setFixedWidth(385);
     // The box shows stored forms of up to 76 characters; typing stops at 40.
-    DBEditKennwort->setValidator(new vaultui::TTypedLengthValidator(DBEditKennwort, 40));
+    passwordLimit_ = new vaultui::TTypedLengthValidator(DBEditKennwort, 40);
+    DBEditKennwort->setValidator(passwordLimit_);
     DBEditKennwort->installEventFilter(this);
     SpeedButtonDecrypt = new QToolButton(PanelZugangsdatenDetails);
     SpeedButtonDecrypt->setObjectName(QStringLiteral("SpeedButtonDecrypt"));
@@ -267,16 +269,12 @@ void TAccessDataTab::SpeedButtonDecryptClick() {
                                        QStringLiteral("Hinweis"), TMsgIcon::None, mbOK);
         return;
     }
-    if (host_.InputMaster) TDialogs::Current().ShowModal(host_.InputMaster);
-    // The entry is used once; nothing keeps it after the comparison.
-    QString entry;
-    entry.swap(state_.EingabeMasterkennwort);
+    QString entry = AskMasterPassword();
     secure::TWipeOnExit wipeEntry(entry);
     QString clear;
     try {
         if (!rules_->Decipher(*host_.Digest, entry, clear)) {
-            TDialogs::Current().MessageBox(QStringLiteral("falsches Masterkennwort!"), QStringLiteral("Fehler"),
-                                           TMsgIcon::None, mbOK);
+            WrongMasterPassword();
             return;
         }
     } catch (const std::exception &e) {
@@ -288,6 +286,39 @@ void TAccessDataTab::SpeedButtonDecryptClick() {
     secure::Wipe(state_.KlartextKennwort);
 }
 
+QString TAccessDataTab::AskMasterPassword() {
+    if (host_.InputMaster) TDialogs::Current().ShowModal(host_.InputMaster);
+    // The entry is used once; nothing keeps it after the comparison.
+    QString entry;
+    entry.swap(state_.EingabeMasterkennwort);
+    return entry;
+}
+
+void TAccessDataTab::WrongMasterPassword() {
+    TDialogs::Current().MessageBox(QStringLiteral("falsches Masterkennwort!"), QStringLiteral("Fehler"), TMsgIcon::None, mbOK);
+}
+
+bool TAccessDataTab::IsSealedPicture(const QByteArray &column) const { return vault::hardened::LooksSealed(column); }
+
+std::optional<QByteArray> TAccessDataTab::OpenSealedPicture(const QByteArray &column) {
+    QString entry = AskMasterPassword();
+    secure::TWipeOnExit wipeEntry(entry);
+    try {
+        const std::unique_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(dm_, *host_.Digest, entry);
+        if (!key) {
+            WrongMasterPassword();
+            return std::nullopt;
+        }
+        return key->OpenPicture(dm_.IBDataSetZugangsdaten->FieldByName(QStringLiteral("ID")).AsLargeInt(), column);
+    } catch (const vault::hardened::EDamaged &) {
+        shell_.ShowError(EDatabaseError(
+            QStringLiteral("Das gespeicherte Bild dieses Eintrags ist beschädigt und kann nicht entschlüsselt werden")));
+    } catch (const std::exception &e) {
+        shell_.ShowError(e);
+    }
+    return std::nullopt;
+}
+
 // --- state rules ------------------------------------------------------------------------
 
 void TAccessDataTab::DataSourceZugangsdatenStateChange() {
@@ -297,4 +328,10 @@ void TAccessDataTab::DataSourceZugangsdatenStateChange() {
                     {BtnInsertZugangsdaten, BtnEditZugangsdaten, BtnZugangsdatenAbbrechen, BtnDeleteZugangsdaten}, shell_);
     SpeedButtonDecrypt->setVisible(row.Decrypt);
     if (BtnImport) BtnImport->setEnabled(row.Import);
+    // A hardened vault takes longer passwords; the label says how long.
+    const int limit = vault::PasswordMaxLength(dm_);
+    if (limit != passwordLimit_->Limit()) {
+        passwordLimit_->SetLimit(limit);
+        Label6->setText(QStringLiteral("Kennwort (max. %1 Zeichen, wird nach dem Sichern verschlüsselt)").arg(limit));
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The tab "Zugangsdaten": tool bar, context menu, input area (user ID,
 // password with its reveal button, remark), the place of the screenshot
 // panel, and the grid below a splitter. The rules live in TAccessDataRules.
@@ -21,6 +22,9 @@
 class TDBGridView;
 class TfrmInputMaster;
 class TfrmKennwort;
+namespace vaultui {
+class TTypedLengthValidator;
+}
 
 // What the main window lends the tab.
 struct TAccessDataHost {
@@ -57,6 +61,12 @@ public:
 
     TAccessDataRules &Rules() { return *rules_; }
 
+    // The log-in picture of a hardened vault: sealed in the column, opened
+    // after the master password is asked as the reveal asks it (in memory
+    // only); nothing when the user cancelled or was refused (said so).
+    bool IsSealedPicture(const QByteArray &column) const;
+    std::optional<QByteArray> OpenSealedPicture(const QByteArray &column);
+
     // --- controls, named as the program names them ---
     QToolBar *ToolBarZugangsdaten;
     QAction *BtnInsertZugangsdaten, *BtnEditZugangsdaten, *BtnZugangsdatenAbbrechen, *BtnDeleteZugangsdaten;
@@ -76,6 +86,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    vaultui::TTypedLengthValidator *passwordLimit_ = nullptr;
+    // The reveal's prompt: what was typed (the caller wipes it).
+    QString AskMasterPassword();
+    void WrongMasterPassword();
+
     void BuildControls();
     bool TabShown() const;
 

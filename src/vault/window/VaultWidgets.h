@@ -29,6 +29,8 @@ class TTypedLengthValidator : public QValidator {
 public:
     TTypedLengthValidator(QLineEdit *edit, int limit);
     State validate(QString &input, int &pos) const override;
+    void SetLimit(int limit) { limit_ = limit; }
+    int Limit() const { return limit_; }
 
 private:
     int limit_;

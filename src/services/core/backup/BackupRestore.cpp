@@ -89,6 +89,7 @@ QString TBackupRestore::NewDatabaseFile() const { return DatabaseFile() + QStrin
 bool TBackupRestore::Backuperzeugen1Click() { return Run(TServiceAction::Backup, true, true); }
 bool TBackupRestore::RestoredesBackups1Click() { return Run(TServiceAction::Restore, true, true); }
 bool TBackupRestore::BackupFromMasterWindow() { return Run(TServiceAction::Backup, false, false); }
+bool TBackupRestore::RunFor(TServiceAction action) { return Run(action, false, false, false); }
 
 void TBackupRestore::ProcessPending() const {
     if (ProcessEvents) ProcessEvents();
@@ -106,7 +107,7 @@ TFbServiceManager &TBackupRestore::Manager(std::unique_ptr<TFbServiceManager> &s
     return *slot;
 }
 
-bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow) {
+bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow, bool reportSuccess) {
     if (running_) return false;  // one run at a time; the second command is refused
     const TRunTexts &t = Texts(action);
     // Replacing the database by the backup is the one run that Enter must not confirm.
@@ -132,7 +133,7 @@ bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow
             Image(13);
             Service(action);
             shell_.LogLine(U(t.lastLine));
-            TDialogs::Current().MessageBox(U(t.doneBox), QStringLiteral("Information"), TMsgIcon::None, mbOK);
+            if (reportSuccess) TDialogs::Current().MessageBox(U(t.doneBox), QStringLiteral("Information"), TMsgIcon::None, mbOK);
             shell_.StatusMessage(U(t.endStatus));
             Image(0);
         } catch (const std::exception &e) {

@@ -45,6 +45,9 @@ public:
     // The backup the master password window asks for: no question of its
     // own, and that window stays open.
     bool BackupFromMasterWindow();
+    // A run another command asked for: no question, no success box (a
+    // failure is still reported), the master password window left alone.
+    bool RunFor(TServiceAction action);
 
     // Another backup file than the program folder's (the terminal program's).
     QString BackupFileName;
@@ -68,7 +71,7 @@ public:
     void CheckRestoredDatabase(const QString &file);
 
 private:
-    bool Run(TServiceAction action, bool ask, bool closeMasterWindow);
+    bool Run(TServiceAction action, bool ask, bool closeMasterWindow, bool reportSuccess = true);
     void Service(TServiceAction action);
     void ReadOutput(TFbServiceManager &service);
     TFbServiceManager &Manager(std::unique_ptr<TFbServiceManager> &slot);
