@@ -195,7 +195,8 @@ private slots:
         QVERIFY(!QFile::exists(cli.folder.File(QStringLiteral("temp.jpg"))));
         QFile log(cli.folder.File(QStringLiteral("tresoro-cli.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("wurde gel\xF6scht"));
+        // The vault is hardened: the bitmap was encoded in memory, no temporary file written.
+        QVERIFY(!log.readAll().contains("tempor\xE4re JPG-Datei"));
         QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("set"), QStringLiteral("Bank"), QStringLiteral("kunde"),
                       file.fileName(), QStringLiteral("--quality"), QStringLiteral("95")}).Code, 2);
     }

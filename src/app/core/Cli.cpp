@@ -401,6 +401,7 @@ int Screenshot(TSession &s, QStringList args) {
     TPictureSink sink;
     sink.LogLine = [&s](const QString &line) { s.shell.LogLine(line); };
     sink.Display.FitWidth = sink.Display.FitHeight = 1;  // nothing is shown; the smallest scale checks it decodes
+    sink.InMemory = vault::IsHardened(s.dm);  // no clear picture on disk, not even for a moment
     try {
         if (bitmap)
             StoreBitmapAsJpeg(DecodeBmp(ReadWholeFile(path)), quality, s.dm.ProgramFolder, column, sink);

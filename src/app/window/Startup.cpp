@@ -87,7 +87,8 @@ bool TTresoroApp::Start() {
         auto programFolder = [dm] { return dm->ProgramFolder; };
         // A hardened vault seals its pictures; the access tab opens them.
         const TPictureSealing sealing{[tab](const QByteArray &column) { return tab->IsSealedPicture(column); },
-                                      [tab](const QByteArray &column) { return tab->OpenSealedPicture(column); }};
+                                      [tab](const QByteArray &column) { return tab->OpenSealedPicture(column); },
+                                      [tab] { return tab->SealsPictures(); }};
         frmZoom->Attach({TScreenshotColumn(dm->IBDataSetZugangsdaten, QStringLiteral("SCREENSHOT"), sealing), programFolder, w});
         auto *shots = new TScreenshotPanel(
             {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), w, programFolder, {}, frmZoom.get(), sealing},

@@ -99,6 +99,12 @@ QByteArray ShowTempJpeg(const QString &programFolder, const TPictureSink &sink) 
 
 void StoreBitmapAsJpeg(const TPixels &bitmap, int quality, const QString &programFolder, TScreenshotColumn &column,
                        const TPictureSink &sink) {
+    if (sink.InMemory) {
+        const QByteArray jpeg = EncodeJpeg(bitmap, quality);
+        if (sink.Show) sink.Show(DecodeJpeg(jpeg, sink.Display), jpeg);
+        if (column.Editing()) column.Store(jpeg);
+        return;
+    }
     SaveTempJpeg(bitmap, quality, programFolder);
     const QByteArray shown = ShowTempJpeg(programFolder, sink);
     if (!column.Editing()) return;  // the file stays until the next import or the zoom window's close

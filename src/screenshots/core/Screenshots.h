@@ -25,6 +25,8 @@ struct TPictureSealing {
     // The picture, after whatever the vault asks (its master password);
     // nothing when the user cancelled or was refused (the vault said why).
     std::function<std::optional<QByteArray>(const QByteArray &column)> Open;
+    // The vault seals what is stored: no clear picture may touch the disk.
+    std::function<bool()> Active;
 };
 
 // The picture column of the current record of a dataset.
@@ -43,6 +45,8 @@ public:
     void Store(const QByteArray &bytes);
     // The column holds a sealed picture: showing it needs the vault.
     bool Sealed() const;
+    // The vault seals the pictures it stores.
+    bool Sealing() const { return sealing_.Active && sealing_.Active(); }
     // The picture as a JPEG, opened by the vault when sealed (in memory
     // only); nothing when the user cancelled or was refused.
     std::optional<QByteArray> Picture() const;
@@ -85,6 +89,9 @@ struct TPictureSink {
     std::function<void(const QString &message)> LogLine;
     // Decoding for the display (the panel needs no more than its size).
     TJpegDecodeOptions Display;
+    // A vault that seals its pictures: the bitmap is encoded in memory and
+    // no temporary file is written.
+    bool InMemory = false;
 };
 
 // The steps after the bitmap is loaded: the temporary JPEG at `quality`,

@@ -221,6 +221,7 @@ screenshots::TPictureSink TScreenshotPanel::Sink() {
     decodedFor_ = DBImage->size().expandedTo(QSize(1, 1));
     sink.Display.FitWidth = decodedFor_.width();
     sink.Display.FitHeight = decodedFor_.height();
+    sink.InMemory = Column().Sealing();
     return sink;
 }
 

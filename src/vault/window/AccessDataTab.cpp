@@ -299,6 +299,7 @@ void TAccessDataTab::WrongMasterPassword() {
 }
 
 bool TAccessDataTab::IsSealedPicture(const QByteArray &column) const { return vault::hardened::LooksSealed(column); }
+bool TAccessDataTab::SealsPictures() const { return vault::IsHardened(dm_); }
 
 std::optional<QByteArray> TAccessDataTab::OpenSealedPicture(const QByteArray &column) {
     QString entry = AskMasterPassword();

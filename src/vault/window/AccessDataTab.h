@@ -65,6 +65,7 @@ public:
     // after the master password is asked as the reveal asks it (in memory
     // only); nothing when the user cancelled or was refused (said so).
     bool IsSealedPicture(const QByteArray &column) const;
+    bool SealsPictures() const;
     std::optional<QByteArray> OpenSealedPicture(const QByteArray &column);
 
     // --- controls, named as the program names them ---
