@@ -12,6 +12,7 @@
 
 #include "platform/core/GermanFormat.h"
 #include "platform/core/TypedText.h"
+#include "platform/window/PlainText.h"
 
 
 
@@ -207,6 +208,7 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     if (!ds || f < 0 || index.row() >= ds->RecordCount()) return QVariant();
     QString text = DisplayText(ds->RowValue(index.row(), f));
     if (role == Qt::DisplayRole) text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (role == Qt::ToolTipRole) return plain::ToolTip(text);
     return text;
 }
 
