@@ -634,7 +634,7 @@ private slots:
             terminal.Signal(signal);
         terminal.Type("es-1\n");  // whatever is typed after the signal must not count
         const TTerminalRun run = terminal.Finish();
-        QCOMPARE(run.Status, status);
+        QVERIFY2(run.Status == status, qPrintable(QStringLiteral("status %1 after: %2").arg(run.Status).arg(QString::fromUtf8(run.Screen))));
         QVERIFY(run.EchoOn);
         QVERIFY2(!run.Screen.contains("geheim") && !run.Screen.contains("Erst") && !run.Screen.contains("::"), run.Screen.constData());
         QCOMPARE(cli.Counts(), before);

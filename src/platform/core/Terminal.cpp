@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -16,57 +17,38 @@
 namespace terminal {
 namespace {
 
-int gWakeWrite = -1;
-
-extern "C" void WakePrompt(int signal) {
-    const int saved = errno;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    if (gWakeWrite >= 0) (void)!::write(gWakeWrite, &number, 1);
-    errno = saved;
-}
-
 // For the time of a prompt, Ctrl+C and SIGTERM wake the prompt instead of
 // whatever handles them otherwise (the database client ignores them for its
-// own shutdown, which left a prompt waiting and the echo off). The signals
-// are let through in this thread; a handler on any thread only writes their
-// number to a pipe the prompt watches.
+// own shutdown, which left a prompt waiting and the echo off). They are read
+// from a signal descriptor, never through a handler: a handler that runs
+// while the engine is attached leaves its detach spinning. The program blocks
+// them in every thread from its start; the prompt blocks them in its own
+// thread as well, so that they stay pending for the descriptor.
 class TPromptSignals {
 public:
     TPromptSignals() {
-        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        gWakeWrite = pipe_[1];
-        struct sigaction wake {};
-        wake.sa_handler = WakePrompt;
-        sigemptyset(&wake.sa_mask);
-        ::sigaction(SIGINT, &wake, &oldInt_);
-        ::sigaction(SIGTERM, &wake, &oldTerm_);
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_UNBLOCK, &set, &oldMask_);
+        pthread_sigmask(SIG_BLOCK, &set, &oldMask_);
+        fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     }
     ~TPromptSignals() {
-        if (pipe_[0] < 0) return;
+        if (fd_ >= 0) ::close(fd_);
         pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        gWakeWrite = -1;
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
     }
     TPromptSignals(const TPromptSignals &) = delete;
     TPromptSignals &operator=(const TPromptSignals &) = delete;
-    int Fd() const { return pipe_[0]; }
+    int Fd() const { return fd_; }
     // The signal that arrived, or 0.
     int Arrived() const {
-        unsigned char number = 0;
-        return pipe_[0] >= 0 && ::read(pipe_[0], &number, 1) == 1 ? number : 0;
+        signalfd_siginfo info{};
+        return fd_ >= 0 && ::read(fd_, &info, sizeof info) == ssize_t(sizeof info) ? int(info.ssi_signo) : 0;
     }
 
 private:
-    int pipe_[2] = {-1, -1};
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    int fd_ = -1;
     sigset_t oldMask_{};
 };
 
