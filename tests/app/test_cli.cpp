@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
@@ -484,6 +485,20 @@ private slots:
         QVERIFY2(show.Out.contains(QStringLiteral("Projekt #1: Bank\\x1B[2J\\nzwei\n")), qPrintable(show.Out));
         QVERIFY2(show.Out.contains(QStringLiteral("  #50\tku\\rnde\tKennwort: nein\tBild: nein\tZeile\\x1B]0;Titel\\x07\n")), qPrintable(show.Out));
         QVERIFY2(show.Out.contains(QStringLiteral("  a\\x1B[31m@b.de\n")), qPrintable(show.Out));
+        // An XML export stays well-formed: XML has no way to hold such a character.
+        const QString xml = cli.folder.File(QStringLiteral("export.xml"));
+        QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("keepass-xml"),
+                      QStringLiteral("--output"), xml},
+                     QStringLiteral("Erstes-1\n")).Code,
+                 0);
+        QFile file(xml);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QStringList names;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Name")) names << reader.readElementText();
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(names, (QStringList{QStringLiteral("Tresoro"), QStringLiteral("Bank\\x1B[2J\nzwei")}));
     }
 
     void aSharedUserIdIsAmbiguousUntilTheRecordIsNamed() {

@@ -310,7 +310,16 @@ QString CsvField(const QString &text) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-QString XmlText(const QString &text) { return text.toHtmlEscaped(); }
+// XML cannot hold control characters other than tab and line ends, not even
+// as references: the others are written escaped, as a terminal shows them.
+QString XmlText(const QString &text) {
+    QString kept;
+    for (QChar ch : text) {
+        const bool allowed = ch >= QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r');
+        kept += allowed ? QString(ch) : Escaped(QString(ch));
+    }
+    return kept.toHtmlEscaped();
+}
 
 // --- commands ----------------------------------------------------------------------
 
