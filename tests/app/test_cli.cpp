@@ -2,9 +2,20 @@
 // program folder, lines on standard input, exit status and output checked,
 // stored values read back through a connection of the test's own.
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/core/SingleInstance.h"
 #include "screenshots/core/JpegCodec.h"
@@ -51,7 +62,100 @@ struct Cli {
         QCOMPARE((*this)({QStringLiteral("set-master")}, QStringLiteral("Erstes-1\nErstes-1\nHinweis\n")).Code, 0);
         QCOMPARE((*this)({QStringLiteral("add-project"), QStringLiteral("Bank")}).Code, 0);
     }
+    // Seed() and the access record "kunde" of "Bank" with this password.
+    void SeedAccess(const QString &password = QStringLiteral("geheim")) const {
+        Seed();
+        QCOMPARE((*this)({QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("kunde")},
+                         QStringLiteral("Erstes-1\n") + password + QLatin1Char('\n'))
+                     .Code,
+                 0);
+    }
+    // Rows of the tables that commands add to, to see that nothing was stored.
+    QString Counts() const {
+        QStringList counts;
+        for (const char *table : {"TBLPROJEKT", "TBLZUGANGSDATEN", "TBLTODO", "TBLTERMINE"})
+            counts << Committed(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toString();
+        return counts.join(QLatin1Char(' '));
+    }
+    QString Log() const {
+        QFile log(folder.File(QStringLiteral("tresoro-cli.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    }
     TestProgramFolder folder;
+};
+
+// The executable on a terminal of its own (a pseudo-terminal, as a user's
+// terminal window is), driven by what `drive` types; all it printed is kept.
+struct TTerminalRun {
+    int Status = -1;  // exit status, or -1 when it did not end
+    QByteArray Screen;
+    bool EchoOn = false;  // the terminal's echo after the program ended
+};
+
+class TTerminal {
+public:
+    TTerminal(const Cli &cli, const QStringList &args) {
+        QList<QByteArray> owned{QFile::encodeName(cli.folder.File(QStringLiteral("tresoro-cli")))};
+        for (const QString &a : args) owned << a.toUtf8();
+        std::vector<char *> argv;
+        for (QByteArray &a : owned) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const QByteArray dir = QFile::encodeName(cli.folder.Path());
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (::chdir(dir.constData()) != 0) _exit(126);
+            ::execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TTerminal() {
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    // Reads what the program prints until `text` has appeared.
+    bool WaitFor(const QByteArray &text, int ms = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!screen_.contains(text) && clock.elapsed() < ms) Drain(100);
+        return screen_.contains(text);
+    }
+    void Type(const QByteArray &keys) { QVERIFY(::write(master_, keys.constData(), size_t(keys.size())) == keys.size()); }
+    void Signal(int signal) { ::kill(pid_, signal); }
+    TTerminalRun Finish(int ms = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        int status = 0;
+        while (clock.elapsed() < ms) {
+            Drain(50);
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+        }
+        TTerminalRun run;
+        run.Status = status_;
+        Drain(50);
+        run.Screen = screen_;
+        termios now{};
+        run.EchoOn = ::tcgetattr(master_, &now) == 0 && (now.c_lflag & ECHO);
+        return run;
+    }
+
+private:
+    void Drain(int ms) {
+        pollfd fd{master_, POLLIN, 0};
+        if (::poll(&fd, 1, ms) <= 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) screen_.append(buffer, n);
+    }
+    int master_ = -1;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    QByteArray screen_;
 };
 }  // namespace
 
@@ -300,6 +404,271 @@ private slots:
         const TRun run = cli({QStringLiteral("projects")});
         QCOMPARE(run.Code, 2);
         QVERIFY(run.Err.contains(QStringLiteral("Tresoro läuft bereits")));
+    }
+
+    // What a hostile argument or typed line meets: the exit status, a message
+    // that says why, no part of a typed password echoed, nothing stored, and
+    // no raw control character on the terminal.
+    void hostileInputIsRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QStringList>("never");  // neither on standard output nor on standard error
+        const QString master = QStringLiteral("Erstes-1\n");
+        QTest::newRow("escape sequence in a new project name")
+            << QStringList{QStringLiteral("add-project"), QStringLiteral("Neu\x1B[2J")} << QString() << 1
+            << QStringLiteral("Projektname: Das Steuerzeichen U+001B kann nicht gespeichert werden") << QStringList{};
+        QTest::newRow("line break in a new user ID")
+            << QStringList{QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("zwei\nZeilen")} << master + QStringLiteral("x\n")
+            << 1 << QStringLiteral("UserID: Das Steuerzeichen U+000A") << QStringList{};
+        QTest::newRow("tab in a new to-do")
+            << QStringList{QStringLiteral("add-todo"), QStringLiteral("Bank"), QStringLiteral("a\tb")} << QString() << 1
+            << QStringLiteral("Beschreibung: Das Steuerzeichen U+0009") << QStringList{};
+        QTest::newRow("escape in a new appointment")
+            << QStringList{QStringLiteral("add-appointment"), QStringLiteral("Bank"), QStringLiteral("3.1.2027"), QStringLiteral("\x1B]0;x\x07")}
+            << QString() << 1 << QStringLiteral("Steuerzeichen U+001B") << QStringList{};
+        QTest::newRow("escape in a remark")
+            << QStringList{QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("neu"), QStringLiteral("--remark"), QStringLiteral("a\u001Bb")}
+            << master + QStringLiteral("x\n") << 1 << QStringLiteral("Bemerkung: Das Steuerzeichen U+001B") << QStringList{};
+        QTest::newRow("help where a name belongs")
+            << QStringList{QStringLiteral("add-project"), QStringLiteral("-h")} << QString() << 2 << QStringLiteral("Unbekannte Option \"-h\"")
+            << QStringList{QStringLiteral("Aufruf: tresoro-cli [--database")};
+        QTest::newRow("an option where a user ID belongs")
+            << QStringList{QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("--all")} << master << 2
+            << QStringLiteral("Unbekannte Option \"--all\"") << QStringList{QStringLiteral("geheim")};
+        QTest::newRow("an emoji in a project name")
+            << QStringList{QStringLiteral("add-project"), QStringLiteral("Smile \U0001F600")} << QString() << 1 << QStringLiteral("(U+1F600)")
+            << QStringList{QStringLiteral("U+D83D")};
+        QTest::newRow("a new password outside the code page")
+            << QStringList{QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("neu")} << master + QStringLiteral("geheim\u03A9x\n")
+            << 1 << QStringLiteral("Kennwort: Das Kennwort enthält ein Zeichen, das nicht gespeichert werden kann")
+            << QStringList{QStringLiteral("\u03A9"), QStringLiteral("03A9"), QStringLiteral("geheim")};
+        QTest::newRow("a master password outside the code page")
+            << QStringList{QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")} << QStringLiteral("\U0001F600Erstes\n") << 1
+            << QStringLiteral("Masterkennwort: Das Kennwort enthält")
+            << QStringList{QStringLiteral("\U0001F600"), QStringLiteral("1F600"), QStringLiteral("D83D"), QStringLiteral("::"), QStringLiteral("geheim")};
+        QTest::newRow("no line at the master prompt")
+            << QStringList{QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")} << QString() << 1
+            << QStringLiteral("Keine Eingabe für \"Masterkennwort\"") << QStringList{QStringLiteral("::")};
+        QTest::newRow("escape sequence in a looked-up name")
+            << QStringList{QStringLiteral("show"), QStringLiteral("\x1B[2J")} << QString() << 1 << QStringLiteral("Kein Projekt \"\\x1B[2J\"")
+            << QStringList{};
+    }
+    void hostileInputIsRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, input);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QFETCH(QStringList, never);
+        Cli cli;
+        cli.SeedAccess();
+        const QString before = cli.Counts();
+        const TRun run = cli(args, input);
+        QCOMPARE(run.Code, code);
+        QVERIFY2(run.Err.contains(says), qPrintable(run.Err));
+        for (const QString &text : never) {
+            QVERIFY2(!run.Err.contains(text), qPrintable(run.Err));
+            QVERIFY2(!run.Out.contains(text), qPrintable(run.Out));
+        }
+        for (QChar ch : run.Err + run.Out) QVERIFY2(ch >= QLatin1Char(' ') || ch == QLatin1Char('\n'), qPrintable(run.Err));
+        QCOMPARE(cli.Counts(), before);
+    }
+
+    void aNameBeginningWithADashFollowsTwoDashes() {
+        Cli cli;
+        cli.Seed();
+        QCOMPARE(cli({QStringLiteral("add-project"), QStringLiteral("--"), QStringLiteral("-alt-")}).Code, 0);
+        QCOMPARE(cli({QStringLiteral("show"), QStringLiteral("--"), QStringLiteral("-alt-")}).Code, 0);
+        QCOMPARE(cli({QStringLiteral("projects")}).Out, QStringLiteral("1\tBank\n2\t-alt-\n"));
+    }
+
+    void storedControlCharactersArePrintedEscaped() {
+        Cli cli;
+        cli.Seed();
+        const QString esc = QStringLiteral("' || ascii_char(27) || '");
+        cli.Exec(QStringLiteral("update TBLPROJEKT set PROJEKTNAME = 'Bank%1[2J' || ascii_char(10) || 'zwei' where ID = 1").arg(esc));
+        cli.Exec(QStringLiteral("insert into TBLZUGANGSDATEN (ID, USERID, PROJEKTID, BESCHREIBUNG) values (50, 'ku' || ascii_char(13) || 'nde', 1, "
+                                "'Zeile%1]0;Titel' || ascii_char(7))").arg(esc));
+        cli.Exec(QStringLiteral("insert into TBLEMAIL (ID, EMAILADRESSE, PROJEKTID) values (50, 'a%1[31m@b.de', 1)").arg(esc));
+        const TRun projects = cli({QStringLiteral("projects")});
+        QCOMPARE(projects.Code, 0);
+        QCOMPARE(projects.Out, QStringLiteral("1\tBank\\x1B[2J\\nzwei\n"));
+        const TRun show = cli({QStringLiteral("show"), QStringLiteral("#1")});
+        QCOMPARE(show.Code, 0);
+        for (QChar ch : show.Out) QVERIFY2(ch >= QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t'), qPrintable(show.Out));
+        QVERIFY2(show.Out.contains(QStringLiteral("Projekt #1: Bank\\x1B[2J\\nzwei\n")), qPrintable(show.Out));
+        QVERIFY2(show.Out.contains(QStringLiteral("  #50\tku\\rnde\tKennwort: nein\tBild: nein\tZeile\\x1B]0;Titel\\x07\n")), qPrintable(show.Out));
+        QVERIFY2(show.Out.contains(QStringLiteral("  a\\x1B[31m@b.de\n")), qPrintable(show.Out));
+        // An XML export stays well-formed: XML has no way to hold such a character.
+        const QString xml = cli.folder.File(QStringLiteral("export.xml"));
+        QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("keepass-xml"),
+                      QStringLiteral("--output"), xml},
+                     QStringLiteral("Erstes-1\n")).Code,
+                 0);
+        QFile file(xml);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QStringList names;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Name")) names << reader.readElementText();
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(names, (QStringList{QStringLiteral("Tresoro"), QStringLiteral("Bank\\x1B[2J\nzwei")}));
+    }
+
+    void aSharedUserIdIsAmbiguousUntilTheRecordIsNamed() {
+        Cli cli;
+        cli.SeedAccess(QStringLiteral("erstes"));
+        QCOMPARE(cli({QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("kunde"), QStringLiteral("--remark"), QStringLiteral("zweiter")},
+                     QStringLiteral("Erstes-1\nzweites\n")).Code,
+                 0);
+        const QString first = cli.Committed(QStringLiteral("select min(ID) from TBLZUGANGSDATEN")).toString();
+        const QString second = cli.Committed(QStringLiteral("select max(ID) from TBLZUGANGSDATEN")).toString();
+        const TRun ambiguous = cli({QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")}, QStringLiteral("Erstes-1\n"));
+        QCOMPARE(ambiguous.Code, 1);
+        QCOMPARE(ambiguous.Out, QString());
+        QVERIFY2(ambiguous.Err.contains(QStringLiteral("mehrdeutig")), qPrintable(ambiguous.Err));
+        QVERIFY2(ambiguous.Err.contains(QStringLiteral("\n  #%1\n").arg(first)), qPrintable(ambiguous.Err));
+        QVERIFY2(ambiguous.Err.contains(QStringLiteral("\n  #%1  zweiter\n").arg(second)), qPrintable(ambiguous.Err));
+        const TRun named = cli({QStringLiteral("reveal"), QStringLiteral("Bank"), QLatin1Char('#') + second}, QStringLiteral("Erstes-1\n"));
+        QCOMPARE(named.Code, 0);
+        QCOMPARE(named.Out, QStringLiteral("zweites\n"));
+        QVERIFY(cli({QStringLiteral("show"), QStringLiteral("Bank")}).Out.contains(QStringLiteral("  #%1\tkunde\t").arg(second)));
+    }
+
+    // An output that is no regular file is left as it is: nothing written
+    // into it, nothing put in its place, nothing left beside it.
+    void anOutputThatIsNoRegularFileIsRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        for (const char *command : {"export", "screenshot"}) {
+            const QString c = QString::fromLatin1(command);
+            QTest::addRow("%s to a folder", command) << c << QStringLiteral("folder") << QStringLiteral("ein Ordner");
+            QTest::addRow("%s to a named pipe", command) << c << QStringLiteral("fifo") << QStringLiteral("eine benannte Pipe");
+            QTest::addRow("%s to a link", command) << c << QStringLiteral("link") << QStringLiteral("eine Verknüpfung");
+            QTest::addRow("%s to a dangling link", command) << c << QStringLiteral("dangling") << QStringLiteral("eine Verknüpfung");
+        }
+    }
+    void anOutputThatIsNoRegularFileIsRefused() {
+        QFETCH(QString, command);
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        Cli cli;
+        cli.SeedAccess();
+        TPixels pixels = TPixels::Make(16, 16, TPixels::Layout::Bgrx);
+        pixels.Data.fill('\x40');
+        QFile jpeg(cli.folder.File(QStringLiteral("in.jpg")));
+        QVERIFY(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(EncodeJpeg(pixels, 80));
+        jpeg.close();
+        QCOMPARE(cli({QStringLiteral("screenshot"), QStringLiteral("set"), QStringLiteral("Bank"), QStringLiteral("kunde"), jpeg.fileName()}).Code, 0);
+
+        QTemporaryDir where;
+        const QString target = where.filePath(QStringLiteral("ziel")), linked = where.filePath(QStringLiteral("anderes"));
+        const QByteArray native = QFile::encodeName(target);
+        int reader = -1;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(target));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK);  // a writer must not wait for one
+            QVERIFY(reader >= 0);
+        } else {
+            if (kind == QLatin1String("link")) {
+                QFile other(linked);
+                QVERIFY(other.open(QIODevice::WriteOnly));
+                other.write("alt");
+            }
+            QVERIFY(QFile::link(linked, target));
+        }
+        const QStringList before = QDir(where.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const TRun run = command == QLatin1String("export")
+                             ? cli({QStringLiteral("export"), QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("csv"),
+                                    QStringLiteral("--output"), target},
+                                   QStringLiteral("Erstes-1\n"))
+                             : cli({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("kunde"), target},
+                                   QStringLiteral("Erstes-1\n"));  // a hardened vault's picture opens with the master password
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("kann nicht geschrieben werden")) && run.Err.contains(says), qPrintable(run.Err));
+        QCOMPARE(QDir(where.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+        struct stat st {};
+        QCOMPARE(::lstat(native.constData(), &st), 0);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(S_ISDIR(st.st_mode));
+            QVERIFY(QDir(target).isEmpty());
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(S_ISFIFO(st.st_mode));
+            char byte;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+            ::close(reader);
+        } else {
+            QVERIFY(S_ISLNK(st.st_mode));
+            QFile other(linked);
+            if (kind == QLatin1String("link")) {
+                QVERIFY(other.open(QIODevice::ReadOnly));
+                QCOMPARE(other.readAll(), QByteArray("alt"));
+            } else {
+                QVERIFY(!other.exists());
+            }
+        }
+    }
+
+    void aLongArgumentIsCutInTheLog() {
+        Cli cli;
+        const QString huge(100000, QLatin1Char('x'));
+        QCOMPARE(cli({QStringLiteral("show"), huge}).Code, 1);
+        const QString log = cli.Log();
+        QVERIFY(log.contains(QStringLiteral("100000 Zeichen")));
+        for (const QString &line : log.split(QLatin1Char('\n'))) QVERIFY2(line.size() < 1000, qPrintable(line.left(100)));
+    }
+
+    void aLogThatCannotBeWrittenIsToldOnce() {
+        Cli cli;
+        QVERIFY(QDir(cli.folder.Path()).mkdir(QStringLiteral("tresoro-cli.log")));  // refused even to the superuser
+        const TRun run = cli({QStringLiteral("projects")});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(run.Err.count(QStringLiteral("Das Protokoll wird nicht geschrieben")), 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("tresoro-cli.log kann nicht geöffnet werden.")), qPrintable(run.Err));
+    }
+
+    // Ctrl+C or SIGTERM at a password prompt on a terminal: the program ends
+    // at once with 128 + the signal, the echo is back on, and nothing typed
+    // before or after the signal is stored or shown.
+    void aSignalAtAPromptRestoresTheTerminal_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("typedBefore");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status");
+        QTest::newRow("Ctrl+C at the master password of reveal")
+            << QStringList{QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")} << QByteArray("Erst") << 0 << 130;
+        QTest::newRow("SIGTERM at the master password of reveal")
+            << QStringList{QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")} << QByteArray("Erst") << int(SIGTERM) << 143;
+        QTest::newRow("Ctrl+C at the new password of add-access")
+            << QStringList{QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("neu")} << QByteArray("Erstes-1\nneu-geh") << 0 << 130;
+    }
+    void aSignalAtAPromptRestoresTheTerminal() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, typedBefore);
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        Cli cli;
+        cli.SeedAccess();
+        const QString before = cli.Counts();
+        TTerminal terminal(cli, args);
+        QVERIFY(terminal.WaitFor("Masterkennwort: "));
+        terminal.Type(typedBefore);
+        if (typedBefore.contains('\n')) QVERIFY(terminal.WaitFor("Kennwort: ", 30000));
+        if (signal == 0)
+            terminal.Type("\x03");  // Ctrl+C as the terminal sends it
+        else
+            terminal.Signal(signal);
+        terminal.Type("es-1\n");  // whatever is typed after the signal must not count
+        const TTerminalRun run = terminal.Finish();
+        QVERIFY2(run.Status == status, qPrintable(QStringLiteral("status %1 after: %2").arg(run.Status).arg(QString::fromUtf8(run.Screen))));
+        QVERIFY(run.EchoOn);
+        QVERIFY2(!run.Screen.contains("geheim") && !run.Screen.contains("Erst") && !run.Screen.contains("::"), run.Screen.constData());
+        QCOMPARE(cli.Counts(), before);
     }
 
     void usageErrors_data() {

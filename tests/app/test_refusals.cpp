@@ -110,6 +110,49 @@ private slots:
         QTRY_COMPARE(f->Committed(QStringLiteral("select USERID from TBLZUGANGSDATEN")).toString(), QStringLiteral("ich1"));
     }
 
+    // A name is one line without control characters, wherever it is typed;
+    // a remark keeps its lines; a refused password names nothing of it.
+    void controlCharactersInNamesAndPasswordsAreRefusedPlainly() {
+        TBoxCloser closer;
+        TAccessDataTab *tab = f->Main().AccessData;
+        RecordsFixture::Click(tab->BtnInsertZugangsdaten);
+        tab->DBEditUserID->setFocus();
+        TypeText(tab->DBEditUserID, QStringLiteral("ich"));
+        Paste(tab->DBEditUserID, QStringLiteral("\tdu"));
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QVERIFY2(closer.texts.at(0).startsWith(QStringLiteral("Das Steuerzeichen U+0009")), qPrintable(closer.texts.at(0)));
+        QTRY_COMPARE(tab->DBEditUserID->text(), QStringLiteral("ich"));
+        // A hidden entry, as the master password's.
+        QLineEdit hidden(tab->DBEditUserID->parentWidget());
+        hidden.setEchoMode(QLineEdit::Password);
+        links::RefuseUnencodable(&hidden);
+        hidden.show();
+        hidden.setFocus();
+        TypeText(&hidden, QStringLiteral("geheim\u2192"));
+        QTRY_COMPARE(closer.texts.size(), 2);
+        QVERIFY2(closer.texts.at(1).startsWith(QStringLiteral("Das Kennwort enthält ein Zeichen")), qPrintable(closer.texts.at(1)));
+        QVERIFY(!closer.texts.at(1).contains(QChar(0x2192)) && !closer.texts.at(1).contains(QStringLiteral("2192")));
+        tab->DBMemoBemerkung->setFocus();
+        Paste(tab->DBMemoBemerkung, QStringLiteral("Zeile\nzwei\tdrei"));
+        QTest::qWait(100);
+        QCOMPARE(closer.texts.size(), 2);
+        QCOMPARE(tab->DBMemoBemerkung->toPlainText(), QStringLiteral("Zeile\nzwei\tdrei"));
+        f->Main().BtnSave->trigger();
+        QTRY_COMPARE(f->Committed(QStringLiteral("select USERID from TBLZUGANGSDATEN")).toString(), QStringLiteral("ich"));
+
+        RecordsFixture::Click(f->Main().BtnInsert);
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(cell);
+        TypeText(cell, QStringLiteral("Neu"));
+        Paste(cell, QStringLiteral("\u001B[2J"));
+        QTRY_COMPARE(closer.texts.size(), 3);
+        QVERIFY2(closer.texts.at(2).startsWith(QStringLiteral("Das Steuerzeichen U+001B kann nicht gespeichert werden")), qPrintable(closer.texts.at(2)));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cell));
+        QCOMPARE(cell->text(), QStringLiteral("Neu"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTRY_COMPARE(f->Committed(QStringLiteral("select count(*) from TBLPROJEKT where PROJEKTNAME = 'Neu'")).toInt(), 1);
+    }
+
     void theMasterPasswordEntriesSurviveToo() {
         TBoxCloser closer;
         TfrmMasterKW *w = f->app->frmMasterKW.get();

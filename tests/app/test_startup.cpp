@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "support/window/ShownText.h"
 #include "AppFixture.h"
 #include "planning/window/PlannerCalendar.h"
 #include "platform/core/SingleInstance.h"
@@ -230,6 +231,22 @@ private slots:
         }
     }
 
+    // A log file that cannot be written is told once, in the status message;
+    // the program runs on.
+    void aLogThatCannotBeWrittenIsToldOnce() {
+        AppFixture f;
+        QVERIFY(QDir(f.folder.Path()).mkdir(QStringLiteral("tresoro.log")));  // refused even to the superuser
+        QVERIFY(f.app->Start());
+        TfrmMain &w = f.Main();
+        const QString told = w.CurrentStatusMessage();
+        QVERIFY2(told.startsWith(QStringLiteral("Das Protokoll wird nicht geschrieben: die Datei %1 kann nicht geöffnet werden.")
+                                     .arg(f.folder.File(QStringLiteral("tresoro.log")))),
+                 qPrintable(told));
+        w.StatusMessage(QStringLiteral("weiter"));
+        w.FormShow();  // as after a backup: not told again
+        QCOMPARE(w.CurrentStatusMessage(), QStringLiteral("weiter"));
+    }
+
     // A status message longer than its panel ends in an ellipsis and is
     // shown whole as a hint below the panel's own; a short one is whole.
     void aLongStatusMessageIsCutAtItsEnd() {
@@ -253,6 +270,15 @@ private slots:
         QCOMPARE(w.StatusBarMain->PanelHint(3), QStringLiteral("Fehler-/ Hinweismeldungen"));
         w.StatusMessage(QStringLiteral("kurz"));
         QCOMPARE(panel->text(), QStringLiteral("kurz"));
+        // Names in a status message are shown as typed, cut or whole.
+        for (const QString &name : {QStringLiteral("<b>fett</b>"), QStringLiteral("<Kunde> ") + longText}) {
+            const QString text = QStringLiteral("Projekt %1 wurde gesichert").arg(name);
+            w.StatusMessage(text);
+            QVERIFY2(text.startsWith(ShownText(panel).chopped(1)), qPrintable(ShownText(panel)));
+            QApplication::sendEvent(panel, &help);
+            if (panel->text() != text) QTRY_COMPARE(ShownToolTip(), QStringLiteral("Fehler-/ Hinweismeldungen\n") + text);
+            QToolTip::hideText();
+        }
     }
 };
 

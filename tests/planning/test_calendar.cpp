@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "planning/window/PlannerCalendar.h"
+#include "support/window/ShownText.h"
 
 using Shape = TPlannerCalendar::Shape;
 using Button = TPlannerCalendar::Button;
@@ -212,6 +213,29 @@ private slots:
         // After clearing, the first marker added again counts.
         c->AddMarker(day, Shape::Circle, Qt::red, QStringLiteral("ToDo: Bank: Unterlagen"));
         QCOMPARE(c->MarkerOn(day)->shape, Shape::Circle);
+    }
+
+    // A hint holds what users typed: the resting mouse shows it as typed.
+    void aHintShowsTypedTextAsText_data() {
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a bold tag") << QStringLiteral("TERMIN: Bank: <b>fett</b>");
+        QTest::newRow("angle brackets") << QStringLiteral("TERMIN: Bank: Anruf bei <Kunde>");
+        QTest::newRow("an entity") << QStringLiteral("ToDo: A &amp; B: <i>x</i>");
+        QTest::newRow("two lines") << QStringLiteral("TERMIN: <b>a</b>\nTERMIN: <Kunde>");
+    }
+    void aHintShowsTypedTextAsText() {
+        QFETCH(QString, hint);
+        Calendar c;
+        c->SetSelectedDate(QDate(2007, 11, 1));
+        const QDate day(2007, 11, 14);
+        c->AddMarker(day, Shape::Square, Qt::red, hint);
+        c->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
+        const QPoint at = c->DayRect(day).center();
+        QHelpEvent rest(QEvent::ToolTip, at, c->mapToGlobal(at));
+        QApplication::sendEvent(&c.widget, &rest);
+        QTRY_COMPARE(ShownToolTip(), hint);
+        QToolTip::hideText();
     }
 
     void batchRepaintsOnce() {

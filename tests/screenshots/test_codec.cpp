@@ -17,6 +17,10 @@ private slots:
     void QualityDecidesSize();
     void HostileDataGivesDecoderCodes_data();
     void HostileDataGivesDecoderCodes();
+    void SlightlyDamagedPicturesAreShown_data();
+    void SlightlyDamagedPicturesAreShown();
+    void ErrorsSayWhatIsWrong_data();
+    void ErrorsSayWhatIsWrong();
     void OversizedPicturesRefusedBeforeDecoding_data();
     void OversizedPicturesRefusedBeforeDecoding();
     void EndlessScansRefused();
@@ -94,7 +98,6 @@ void TestCodec::HostileDataGivesDecoderCodes_data() {
     QTest::newRow("start of image only") << QByteArray("\xFF\xD8", 2) << int(JWRN_JPEG_EOF);
     QTest::newRow("cut in the header") << good.left(40) << int(JWRN_JPEG_EOF);
     QTest::newRow("cut in the data") << good.left(good.size() / 2) << int(JWRN_JPEG_EOF);
-    QTest::newRow("without its end marker") << good.chopped(2) << int(JWRN_JPEG_EOF);
     QTest::newRow("zero width") << WithSize(good, 0, 48) << int(JERR_EMPTY_IMAGE);
     QTest::newRow("taller than its data") << WithSize(good, 64, 4000) << int(JWRN_HIT_MARKER);
     QByteArray badTable = good;
@@ -110,9 +113,59 @@ void TestCodec::HostileDataGivesDecoderCodes() {
         QFAIL("decoded");
     } catch (const EJpegError &e) {
         if (code >= 0) QCOMPARE(e.Code(), code);
-        QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("JPEG error #%1").arg(e.Code()));
+        QVERIFY2(QString::fromStdString(e.what()).endsWith(QStringLiteral(" (Fehler %1).").arg(e.Code())), e.what());
         // djpeg gives up too (a warning alone would still let it succeed).
         if (code != int(JWRN_JPEG_EOF) && code != int(JWRN_HIT_MARKER)) QVERIFY(Djpeg(data).Rgb.isEmpty());
+    }
+}
+
+// Damage the decoder repairs without losing a pixel: the picture is shown as
+// the whole file shows it.
+void TestCodec::SlightlyDamagedPicturesAreShown_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray good = EncodeJpeg(Pattern(64, 48), 70);
+    QTest::newRow("without its end marker") << good.chopped(2);
+    QByteArray stray = good;
+    stray.insert(stray.size() - 2, QByteArray("\x12\x34\x56", 3));  // bytes before the end marker
+    QTest::newRow("stray bytes before a marker") << stray;
+}
+
+void TestCodec::SlightlyDamagedPicturesAreShown() {
+    QFETCH(QByteArray, data);
+    TJpegDecodeOptions o;
+    o.Order = TPixels::Layout::Rgb;
+    const TPixels ours = DecodeJpeg(data, o);
+    QCOMPARE(ours.Width, 64);
+    QCOMPARE(ours.Height, 48);
+    QVERIFY(AsRgb(ours) == AsRgb(DecodeJpeg(EncodeJpeg(Pattern(64, 48), 70), o)));
+}
+
+// What a user reads: what is wrong in German, the decoder's code kept.
+void TestCodec::ErrorsSayWhatIsWrong_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = EncodeJpeg(Pattern(64, 48), 70);
+    QTest::newRow("empty") << QByteArray()
+                           << QStringLiteral("Die Datei ist leer, sie enthält kein JPEG-Bild (Fehler %1).").arg(int(JERR_INPUT_EMPTY));
+    QTest::newRow("not a JPEG") << QByteArray("BM this is a bitmap header")
+                                << QStringLiteral("Die Datei ist kein lesbares JPEG-Bild (Fehler %1).").arg(int(JERR_NO_SOI));
+    const QString incomplete = QStringLiteral("Das JPEG-Bild ist unvollständig: seine Daten enden, bevor das Bild vollständig ist (Fehler %1).");
+    QTest::newRow("cut in the data") << good.left(good.size() / 2) << incomplete.arg(int(JWRN_JPEG_EOF));
+    QTest::newRow("taller than its data") << WithSize(good, 64, 4000) << incomplete.arg(int(JWRN_HIT_MARKER));
+    QTest::newRow("zero width") << WithSize(good, 0, 48) << QStringLiteral("Das JPEG-Bild hat keine Bildpunkte (Fehler %1).").arg(int(JERR_EMPTY_IMAGE));
+    QByteArray badTable = good;
+    badTable[FrameHeader(good) + 9] = 7;
+    QTest::newRow("impossible component count") << badTable << QStringLiteral("Das JPEG-Bild ist beschädigt und kann nicht gelesen werden (Fehler ");
+}
+
+void TestCodec::ErrorsSayWhatIsWrong() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    try {
+        DecodeJpeg(data);
+        QFAIL("decoded");
+    } catch (const EJpegError &e) {
+        QVERIFY2(QString::fromStdString(e.what()).startsWith(message), e.what());
     }
 }
 

@@ -2,6 +2,9 @@
 // its clean-up, and the export rules, on a real database.
 #include <QDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "ColumnFixture.h"
 #include "Pictures.h"
@@ -56,6 +59,8 @@ private slots:
     void ExportWritesBytesAndAsksBeforeReplacing_data();
     void ExportWritesBytesAndAsksBeforeReplacing();
     void ExportTargetThatCannotBeWritten();
+    void ExportRefusalSaysWhy_data();
+    void ExportRefusalSaysWhy();
 };
 
 void TestFiles::ColumnFollowsTheRecord() {
@@ -294,6 +299,57 @@ void TestFiles::ExportTargetThatCannotBeWritten() {
                              ExportBytes(folder.File(QStringLiteral("fehlt/bild.jpg")), "x", dialogs));
     QVERIFY(!QFile::exists(folder.File(QStringLiteral("fehlt"))));
     QVERIFY(dialogs.Calls.isEmpty());
+}
+
+// A target that is no regular file is left as it is; a write the system
+// refuses says the system's reason. Either way the old file stays whole.
+void TestFiles::ExportRefusalSaysWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a file system that takes no more") << "full" << "Die Datei wird zu groß (File too large)";
+    QTest::newRow("a link") << "link" << "sie ist eine Verknüpfung; geschrieben wird nur in eine gewöhnliche Datei";
+    QTest::newRow("a named pipe") << "fifo" << "sie ist eine benannte Pipe";
+}
+
+void TestFiles::ExportRefusalSaysWhy() {
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    TestProgramFolder folder(TestProgramFolder::Database::None);
+    TScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mbYes);  // replace what is there
+    const QString target = folder.File(QStringLiteral("bild.jpg")), other = folder.File(QStringLiteral("anderes.jpg"));
+    Write(kind == QLatin1String("link") ? other : target, "alt");
+    if (kind == QLatin1String("link")) QVERIFY(QFile::link(other, target));
+    if (kind == QLatin1String("fifo")) {
+        QFile::remove(target);
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    const QByteArray picture = EncodeJpeg(Pattern(30, 20), 70);
+    QString message;
+    rlimit saved{};
+    if (kind == QLatin1String("full")) {
+        // The file size limit makes the system refuse the write as a full disk does.
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{rlim_t(picture.size() / 2), saved.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    try {
+        ExportBytes(folder.File(QStringLiteral("bild.jpg")), picture, dialogs);
+    } catch (const EPictureFileError &e) {
+        message = QString::fromStdString(e.what());
+    }
+    if (kind == QLatin1String("full")) ::setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY2(message.contains(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: ").arg(target) + says), qPrintable(message));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(S_ISFIFO(st.st_mode));  // still the pipe, never replaced by a file
+    else
+        QCOMPARE(Read(kind == QLatin1String("link") ? other : target), QByteArray("alt"));
+    if (kind == QLatin1String("link")) QVERIFY(S_ISLNK(st.st_mode));
+    QCOMPARE(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             kind == QLatin1String("link") ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

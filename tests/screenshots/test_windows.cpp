@@ -124,9 +124,9 @@ void TestWindows::ImportFailuresKeepThePicture_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("error");
     QTest::newRow("damaged bitmap") << QByteArray("BM\x10\x00\x00\x00garbage", 13) << 3 << "kann nicht als Bild gelesen werden";
-    QTest::newRow("a bitmap picked as JPEG") << QByteArray() << 1 << QStringLiteral("JPEG error #%1.").arg(int(JERR_NO_SOI));
+    QTest::newRow("a bitmap picked as JPEG") << QByteArray() << 1 << QStringLiteral("Die Datei ist kein lesbares JPEG-Bild (Fehler %1).").arg(int(JERR_NO_SOI));
     QTest::newRow("truncated JPEG") << EncodeJpeg(Pattern(64, 64), 70).left(200) << 2
-                                    << QStringLiteral("JPEG error #%1.").arg(int(JWRN_JPEG_EOF));
+                                    << QStringLiteral("Das JPEG-Bild ist unvollständig: seine Daten enden, bevor das Bild vollständig ist (Fehler %1).").arg(int(JWRN_JPEG_EOF));
     QTest::newRow("60000 x 60000") << WithSize(EncodeJpeg(Pattern(64, 64), 70), 60000, 60000) << 1
                                    << "60000 × 60000 Bildpunkten zu groß";
     QTest::newRow("bitmap header of 12000 x 9000") << QByteArray("huge") << 3 << "12000 × 9000 Bildpunkten zu groß";
@@ -276,7 +276,7 @@ void TestWindows::PanelFollowsRecords() {
     QVERIFY(f.panel->PictureError().isEmpty());
     f.Access()->Next();
     QVERIFY(f.panel->DBImage->Picture().isNull());  // never the last record's picture
-    QCOMPARE(f.panel->PictureError(), QStringLiteral("JPEG error #%1").arg(int(JWRN_JPEG_EOF)));
+    QCOMPARE(f.panel->PictureError(), QStringLiteral("Das JPEG-Bild ist unvollständig: seine Daten enden, bevor das Bild vollständig ist (Fehler %1).").arg(int(JWRN_JPEG_EOF)));
     f.Access()->First();
     QCOMPARE(f.panel->DBImage->Picture(), f.PanelPictureOf(f.firstPicture));
     QVERIFY(f.dialogs.Messages().isEmpty());  // moving through records asks nothing
@@ -362,8 +362,8 @@ void TestWindows::ZoomKeptForNextOpeningWithNewPicture() {
 void TestWindows::ZoomOfUnreadableColumn_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("JPEG error #%1.").arg(int(JERR_INPUT_EMPTY));
-    QTest::newRow("not a JPEG") << QByteArray("Bild") << QStringLiteral("JPEG error #%1.").arg(int(JERR_NO_SOI));
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("Die Datei ist leer, sie enthält kein JPEG-Bild (Fehler %1).").arg(int(JERR_INPUT_EMPTY));
+    QTest::newRow("not a JPEG") << QByteArray("Bild") << QStringLiteral("Die Datei ist kein lesbares JPEG-Bild (Fehler %1).").arg(int(JERR_NO_SOI));
     QTest::newRow("60000 x 60000")
         << WithSize(EncodeJpeg(Pattern(64, 64), 70), 60000, 60000) << PictureTooLargeText(60000, 60000) + QLatin1Char('.');
 }

@@ -4,6 +4,7 @@
 
 #include "services/core/about/AboutFacts.h"
 #include "store/core/DataModule.h"
+#include "store/core/FbClient.h"
 #include "support/ProgramFolder.h"
 
 class TestAboutFacts : public QObject {
@@ -73,6 +74,23 @@ private slots:
         QCOMPARE(l.Size, QStringLiteral("DB-Grösse: 2,34 MB"));
     }
 
+    // The client library's release, not the compatibility level its version
+    // text leads with.
+    void clientReleases_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("3.0 on Linux") << QStringLiteral("LI-V6.3.11.33637 Firebird 3.0") << QStringLiteral("3.0.11.33637");
+        QTest::newRow("4.0 on Windows") << QStringLiteral("WI-V6.3.2.2351 Firebird 4.0") << QStringLiteral("4.0.2.2351");
+        QTest::newRow("2.5, numbered as released") << QStringLiteral("LI-V2.5.9.27139 Firebird 2.5") << QStringLiteral("2.5.9.27139");
+        QTest::newRow("no product name") << QStringLiteral("LI-V6.3.11.33637") << QStringLiteral("6.3.11.33637");
+        QTest::newRow("no number") << QStringLiteral("unbekannt") << QString();
+    }
+    void clientReleases() {
+        QFETCH(QString, text);
+        QFETCH(QString, release);
+        QCOMPARE(FbClient::ReleaseOfVersionText(text), release);
+    }
+
     void theLinesOfARealDatabase() {
         TestProgramFolder folder;
         TDataModule1 dm(folder.ProgramFile());
@@ -81,6 +99,8 @@ private slots:
         QVERIFY2(l.DBVersion.startsWith(QStringLiteral("Firebird ")), qPrintable(l.DBVersion));
         QVERIFY2(QRegularExpression(QStringLiteral(":  \\(\\d+\\.\\d+\\.\\d+\\.\\d+\\)$")).match(l.DBVersion).hasMatch(),
                  qPrintable(l.DBVersion));
+        // The installed client is a 3.0 release, as the server is.
+        QVERIFY2(l.DBVersion.startsWith(QStringLiteral("Firebird 3.0:  (3.0.")), qPrintable(l.DBVersion));
         QVERIFY(l.ODS.startsWith(QStringLiteral("ODS-Version: 12.")));
         const qint64 size = QFileInfo(folder.File(QStringLiteral("tresoro.gdb"))).size();
         QCOMPARE(l.Size, QStringLiteral("DB-Grösse: ") + FormatByteSize(size));

@@ -72,6 +72,20 @@ private slots:
         QVERIFY(about.LabelDBVersion->text().startsWith(QStringLiteral("Firebird ")));
         QVERIFY(about.LabelODS->text().startsWith(QStringLiteral("ODS-Version: 12.")));
         QVERIFY(about.LabelDBGroesse->text().startsWith(QStringLiteral("DB-Grösse: ")));
+        // The client library's release, as the server's: never its compatibility level.
+        const QString release = about.LabelDBVersion->text().section(QStringLiteral("Firebird "), 1).section(QLatin1Char(':'), 0, 0);
+        QVERIFY2(!release.isEmpty() && about.LabelDBVersion->text().contains(QStringLiteral(":  (%1.").arg(release)),
+                 qPrintable(about.LabelDBVersion->text()));
+        // Pictures of its own at their sizes, no stand-in texts.
+        for (QLabel *picture : {static_cast<QLabel *>(about.Image1), static_cast<QLabel *>(about.ImageFirebird)}) {
+            QVERIFY2(picture->text().isEmpty(), qPrintable(picture->text()));
+            const QImage image = picture->pixmap().toImage();
+            QCOMPARE(image.deviceIndependentSize().toSize(), picture->size());
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+            QVERIFY2(colours.size() > 4, qPrintable(picture->objectName()));
+        }
         QCOMPARE(f.dialogs.Calls.size(), 0);
         f.Finish();
     }

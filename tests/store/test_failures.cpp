@@ -111,6 +111,51 @@ private slots:
         QCOMPARE(f.Committed(QStringLiteral("select count(*) from TBLPROJEKT")).toInt(), 1);
     }
 
+    // A refusal of the database reads first what it means, in German, then
+    // the engine's own words.
+    void engineErrorsLeadWithAGermanSentence_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("too long a text") << "long" << "Ein Wert ist zu lang oder zu groß für sein Feld.\n" << "string right truncation";
+        QTest::newRow("unknown table") << "table" << "Die Datenbank hat eine Anweisung des Programms abgelehnt.\n" << "Table unknown";
+        QTest::newRow("duplicate key") << "duplicate" << "Einen solchen Eintrag gibt es bereits.\n" << "violation of PRIMARY or UNIQUE KEY";
+        QTest::newRow("not a database") << "garbage" << "Die Datei ist keine Datenbank, die das Programm lesen kann.\n"
+                                        << "not a valid database";
+    }
+    void engineErrorsLeadWithAGermanSentence() {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        QFETCH(QString, engine);
+        QString error;
+        if (kind == QLatin1String("garbage")) {
+            TestProgramFolder folder(TestProgramFolder::Database::None);
+            QFile file(folder.File(QStringLiteral("tresoro.gdb")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(64 * 1024, 'x'));
+            file.close();
+            TDataModule1 dm(folder.ProgramFile());
+            error = ErrorOf([&] { dm.OpenDatabase(); });
+        } else {
+            StoreFixture f;
+            f.dm->OpenDatabase();
+            if (kind == QLatin1String("long")) {
+                f.dm->IBDataSetEmail->Insert();
+                f.dm->IBDataSetEmail->FieldByName(QStringLiteral("EMAILADRESSE")).SetValue(QString(41, QLatin1Char('x')));
+                error = ErrorOf([&] { f.dm->IBDataSetEmail->Post(); });
+            } else if (kind == QLatin1String("table")) {
+                f.dm->IBDataSetEmail->Close();
+                f.dm->IBDataSetEmail->SelectSQL = {QStringLiteral("select * from TBLGIBTESNICHT")};
+                error = ErrorOf([&] { f.dm->IBDataSetEmail->Open(); });
+            } else {
+                f.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (7, 'A')"));
+                error = ErrorOf([&] { f.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (7, 'B')")); });
+            }
+        }
+        QVERIFY2(error.startsWith(sentence), qPrintable(error));
+        QVERIFY2(error.contains(engine, Qt::CaseInsensitive), qPrintable(error));
+    }
+
     void aWriteThatChangesNoRowIsAFailure() {
         StoreFixture f;
         f.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (1, 'A')"));

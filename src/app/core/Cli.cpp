@@ -11,10 +11,12 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/GermanFormat.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/SingleInstance.h"
 #include "vault/core/VaultKeys.h"
 #include "planning/core/PlanningRules.h"
 #include "platform/core/Terminal.h"
+#include "platform/core/TypedText.h"
 #include "records/core/DetailKinds.h"
 #include "records/core/ProjectRules.h"
 #include "records/core/SaveCommand.h"
@@ -57,7 +59,7 @@ const char *const kHelp =
     "\n"
     "  projects                               alle Projekte: ID, Tabulator, Name\n"
     "  show PROJEKT                           Zugangsdaten, E-Mail, Telefon, ToDos und Termine\n"
-    "  reveal PROJEKT USERID                  gibt das Kennwort im Klartext aus\n"
+    "  reveal PROJEKT USERID|#ID              gibt das Kennwort im Klartext aus\n"
     "  add-project NAME                       legt ein Projekt an\n"
     "  add-access PROJEKT USERID [--remark TEXT]\n"
     "                                         legt Zugangsdaten an (fragt Masterkennwort und Kennwort)\n"
@@ -77,21 +79,90 @@ const char *const kHelp =
     "                                         ACHTUNG: schreibt die Kennwörter im Klartext\n"
     "                                         (Datei mit Rechten 0600)\n"
     "\n"
-    "PROJEKT ist der Name oder #ID. Ohne Terminal liest tresoro-cli Kennwörter zeilenweise\n"
-    "von der Standardeingabe. Exit-Status: 0 erledigt, 1 abgelehnt, 2 falscher Aufruf\n"
-    "oder keine Datenbank.\n";
+    "PROJEKT ist der Name oder #ID, USERID die UserID oder #ID der Zugangsdaten (show zeigt\n"
+    "sie). Namen, die mit - beginnen, stehen nach --. Ohne Terminal liest tresoro-cli\n"
+    "Kennwörter zeilenweise von der Standardeingabe. Exit-Status: 0 erledigt, 1 abgelehnt,\n"
+    "2 falscher Aufruf oder keine Datenbank.\n";
 
-// Text from the terminal, refused when Windows-1252 cannot hold it.
-QString Checked(const QString &text, const QString &what) {
-    const qsizetype bad = cp1252::FirstUnencodable(text);
-    if (bad >= 0) Refuse(what + QStringLiteral(": ") + cp1252::UnencodableMessage(text.at(bad)));
+using typed::Escaped;
+using typed::TKind;
+
+// Text from the terminal that is to be stored, refused when it cannot be.
+QString Checked(const QString &text, const QString &what, TKind kind = TKind::SingleLine) {
+    const QString why = typed::Refusal(text, kind);
+    if (!why.isEmpty()) Refuse(what + QStringLiteral(": ") + why);
     return text;
 }
 
-QString ReadInput(const QString &prompt, bool secret) {
-    std::optional<QString> line = terminal::ReadLine(prompt, secret);
-    if (!line) Refuse(QStringLiteral("Keine Eingabe für \"%1\"").arg(prompt.trimmed()));
-    return Checked(*line, prompt.trimmed());
+// Text that is only looked up: what the code page cannot hold is stored nowhere.
+QString Encodable(const QString &text, const QString &what) {
+    const qsizetype bad = cp1252::FirstUnencodable(text);
+    if (bad >= 0) Refuse(what + QStringLiteral(": ") + cp1252::UnencodableMessage(text, bad));
+    return text;
+}
+
+// The prompt's words without the colon and blank it ends in.
+QString PromptName(const QString &prompt) {
+    QString name = prompt.trimmed();
+    while (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return name;
+}
+
+QString ReadInput(const QString &prompt, TKind kind) {
+    std::optional<QString> line = terminal::ReadLine(prompt, kind == TKind::Secret);
+    if (!line) Refuse(QStringLiteral("Keine Eingabe für \"%1\"").arg(PromptName(prompt)));
+    return Checked(*line, PromptName(prompt), kind);
+}
+
+// The words after the command. Options ("--name value") are taken out by
+// name; a word after "--" is always a positional argument, even one that
+// begins with a dash, so that a name such as "-alt-" can still be given.
+class TArgs {
+public:
+    explicit TArgs(QStringList args) {
+        const qsizetype split = args.indexOf(QStringLiteral("--"));
+        if (split >= 0) {
+            literal_ = args.mid(split + 1);
+            args.resize(split);
+        }
+        head_ = std::move(args);
+    }
+    QString Command() const { return head_.value(0); }
+    QString Option(const QString &name) {
+        const qsizetype i = head_.indexOf(name);
+        if (i < 1) return QString();
+        if (i + 1 >= head_.size()) Usage(name + QStringLiteral(" braucht einen Wert"));
+        const QString value = head_.at(i + 1);
+        head_.remove(i, 2);
+        return value;
+    }
+    bool Flag(const QString &name) { return head_.removeOne(name); }
+    // Exactly `count` positional arguments; a dash word where one belongs is
+    // an option the command does not know, never a name.
+    QStringList Positional(qsizetype count, const char *usage) const { return Positional(count, count, usage); }
+    QStringList Positional(qsizetype least, qsizetype most, const char *usage) const {
+        const QString call = QStringLiteral("Aufruf: tresoro-cli ") + QString::fromUtf8(usage);
+        for (qsizetype i = 1; i < head_.size(); ++i)
+            if (head_.at(i).size() > 1 && head_.at(i).startsWith(QLatin1Char('-')))
+                Usage(QStringLiteral("Unbekannte Option \"%1\"\n%2\n(Ein Name, der mit - beginnt, steht nach --.)")
+                          .arg(Escaped(head_.at(i)), call));
+        const QStringList all = head_.mid(1) + literal_;
+        if (all.size() < least || all.size() > most) Usage(call);
+        return all;
+    }
+
+private:
+    QStringList head_, literal_;
+};
+
+QString Field(TIBDataSet *ds, int row, const char *name) {
+    const int f = ds->FieldIndex(QString::fromLatin1(name));
+    return f < 0 ? QString() : DisplayText(ds->RowValue(row, f));
+}
+
+// The first line of an access record's remark, as a list shows it.
+QString RemarkLine(TIBDataSet *ds, int row) {
+    return Escaped(Field(ds, row, "BESCHREIBUNG").section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
 }
 
 class TCliShell : public TShell {
@@ -121,6 +192,7 @@ struct TSession {
         def.SizeLimitOn = true;
         def.MaxSize = 1048576;
         log.StartWriters();
+        if (const QString failure = log.StartFailure(); !failure.isEmpty()) Err(failure + QLatin1Char('\n'));
         log.HeaderTemplate = THotLog::StandardHeaderTemplate();
         log.FooterTemplate = THotLog::StandardFooterTemplate();
         log.WriteTemplate(log.HeaderTemplate);
@@ -159,33 +231,47 @@ struct TSession {
                                                   : p->RowValue(row, name).toString() == wanted)
                 found << rowId;
         }
-        if (found.isEmpty()) Refuse(QStringLiteral("Kein Projekt \"%1\" gefunden").arg(wanted));
+        if (found.isEmpty()) Refuse(QStringLiteral("Kein Projekt \"%1\" gefunden").arg(Escaped(wanted)));
         if (found.size() > 1) {
             QStringList ids;
             for (qint64 i : found) ids << QLatin1Char('#') + QString::number(i);
-            Refuse(QStringLiteral("Mehrere Projekte heißen \"%1\": %2").arg(wanted, ids.join(QStringLiteral(", "))));
+            Refuse(QStringLiteral("Mehrere Projekte heißen \"%1\": %2").arg(Escaped(wanted), ids.join(QStringLiteral(", "))));
         }
         projects::Select(dm, found.first());
         return found.first();
     }
 
-    // Makes the access record with this user ID current.
-    void Access(const QString &userId) {
+    // Makes the access record of the current project current: "#ID" or a
+    // user ID that exactly one of its records has.
+    void Access(const QString &wanted) {
+        Encodable(wanted, QStringLiteral("UserID"));
         TIBDataSet *ds = dm.IBDataSetZugangsdaten;
-        const int f = ds->FieldIndex(QStringLiteral("USERID"));
+        const int user = ds->FieldIndex(QStringLiteral("USERID")), id = ds->FieldIndex(QStringLiteral("ID"));
+        QList<int> rows;
         for (int row = 0; row < ds->RecordCount(); ++row)
-            if (ds->RowValue(row, f).toString() == userId) {
-                ds->MoveTo(row);
-                return;
+            if (wanted.startsWith(QLatin1Char('#')) ? wanted.mid(1) == QString::number(ds->RowValue(row, id).toLongLong())
+                                                  : ds->RowValue(row, user).toString() == wanted)
+                rows << row;
+        if (rows.isEmpty()) Refuse(QStringLiteral("Keine Zugangsdaten zu UserID \"%1\" gefunden").arg(Escaped(wanted)));
+        if (rows.size() > 1) {
+            QString text = QStringLiteral("Die UserID \"%1\" ist mehrdeutig: %2 Zugangsdaten des Projekts haben sie. "
+                                          "Bitte einen davon mit #ID angeben:")
+                               .arg(Escaped(wanted))
+                               .arg(rows.size());
+            for (int row : rows) {
+                const QString remark = RemarkLine(ds, row);
+                text += QStringLiteral("\n  #") + Field(ds, row, "ID") + (remark.isEmpty() ? QString() : QStringLiteral("  ") + remark);
             }
-        Refuse(QStringLiteral("Keine Zugangsdaten zu UserID \"%1\" gefunden").arg(userId));
+            Refuse(text);
+        }
+        ds->MoveTo(rows.first());
     }
 
     // Asks for the master password; a wrong one is refused.
     // Asks for the master password; what reads the vault's secrets.
     std::unique_ptr<vault::TMasterKey> MasterKey() {
         if (vault::StoredMasterDigest(dm).isEmpty()) Refuse(QStringLiteral("Es ist noch kein Masterkennwort angelegt"));
-        QString entry = ReadInput(QStringLiteral("Masterkennwort: "), true);
+        QString entry = ReadInput(QStringLiteral("Masterkennwort: "), TKind::Secret);
         secure::TWipeOnExit wipe(entry);
         std::unique_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(dm, sha, entry);
         if (!key) Refuse(QStringLiteral("falsches Masterkennwort!"));
@@ -206,11 +292,6 @@ struct TSession {
     TAccessDataRules access;
 };
 
-QString Field(TIBDataSet *ds, int row, const char *name) {
-    const int f = ds->FieldIndex(QString::fromLatin1(name));
-    return f < 0 ? QString() : DisplayText(ds->RowValue(row, f));
-}
-
 // Options after the positional arguments: "--name value".
 QString TakeOption(QStringList &args, const QString &name) {
     const qsizetype i = args.indexOf(name);
@@ -221,18 +302,12 @@ QString TakeOption(QStringList &args, const QString &name) {
     return value;
 }
 
-void Need(const QStringList &args, qsizetype count, const char *usage) {
-    if (args.size() != count) Usage(QStringLiteral("Aufruf: tresoro-cli ") + QString::fromUtf8(usage));
-}
-
-void WritePrivateFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        Refuse(QStringLiteral("Datei kann nicht geschrieben werden: %1 (%2)").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
-    if (!file.commit()) Refuse(QStringLiteral("Datei kann nicht geschrieben werden: %1 (%2)").arg(path, file.errorString()));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+void WriteOutput(const QString &path, const QByteArray &bytes, bool ownerOnly) {
+    try {
+        outputfile::Write(path, bytes, ownerOnly);
+    } catch (const outputfile::EOutputFile &e) {
+        Refuse(QString::fromStdString(e.what()));
+    }
 }
 
 QString CsvField(const QString &text) {
@@ -241,52 +316,63 @@ QString CsvField(const QString &text) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-QString XmlText(const QString &text) { return text.toHtmlEscaped(); }
+// XML cannot hold control characters other than tab and line ends, not even
+// as references: the others are written escaped, as a terminal shows them.
+QString XmlText(const QString &text) {
+    QString kept;
+    for (QChar ch : text) {
+        const bool allowed = ch >= QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r');
+        kept += allowed ? QString(ch) : Escaped(QString(ch));
+    }
+    return kept.toHtmlEscaped();
+}
 
 // --- commands ----------------------------------------------------------------------
 
 int Projects(TSession &s) {
     TIBDataSet *p = s.dm.IBDataSetProjekt;
-    for (int row = 0; row < p->RecordCount(); ++row) Out(Field(p, row, "ID") + QLatin1Char('\t') + Field(p, row, "PROJEKTNAME") + QLatin1Char('\n'));
+    for (int row = 0; row < p->RecordCount(); ++row)
+        Out(Field(p, row, "ID") + QLatin1Char('\t') + Escaped(Field(p, row, "PROJEKTNAME")) + QLatin1Char('\n'));
     return kDone;
 }
 
 int Show(TSession &s, const QString &wanted) {
     const qint64 id = s.Project(wanted);
     TDataModule1 &dm = s.dm;
-    Out(QStringLiteral("Projekt #%1: %2\n").arg(id).arg(dm.IBDataSetProjekt->FieldByName(QStringLiteral("PROJEKTNAME")).AsString()));
+    Out(QStringLiteral("Projekt #%1: %2\n").arg(id).arg(Escaped(dm.IBDataSetProjekt->FieldByName(QStringLiteral("PROJEKTNAME")).AsString())));
     auto section = [](const QString &title, TIBDataSet *ds, const std::function<QString(int)> &line) {
         Out(QStringLiteral("\n%1 (%2)\n").arg(title).arg(ds->RecordCount()));
         for (int row = 0; row < ds->RecordCount(); ++row) Out(QStringLiteral("  ") + line(row) + QLatin1Char('\n'));
     };
     TIBDataSet *a = dm.IBDataSetZugangsdaten;
-    section(QStringLiteral("Zugangsdaten"), a, [a](int row) {
-        const QString remark = Field(a, row, "BESCHREIBUNG");
+    // Every value escaped: one line per record, whatever a name holds.
+    auto text = [](TIBDataSet *ds, int row, const char *name) { return Escaped(Field(ds, row, name)); };
+    section(QStringLiteral("Zugangsdaten"), a, [a, text](int row) {
         const int shot = a->FieldIndex(QStringLiteral("SCREENSHOT"));
-        return QStringLiteral("%1\tKennwort: %2\tBild: %3\t%4")
-            .arg(Field(a, row, "USERID"), Field(a, row, "KENNWORT").isEmpty() ? QStringLiteral("nein") : QStringLiteral("ja"),
-                 a->RowValue(row, shot).isNull() ? QStringLiteral("nein") : QStringLiteral("ja"),
-                 remark.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
+        return QStringLiteral("#%1\t%2\tKennwort: %3\tBild: %4\t%5")
+            .arg(Field(a, row, "ID"), text(a, row, "USERID"),
+                 Field(a, row, "KENNWORT").isEmpty() ? QStringLiteral("nein") : QStringLiteral("ja"),
+                 a->RowValue(row, shot).isNull() ? QStringLiteral("nein") : QStringLiteral("ja"), RemarkLine(a, row));
     });
     TIBDataSet *e = dm.IBDataSetEmail;
-    section(QStringLiteral("E-Mail"), e, [e](int row) { return Field(e, row, "EMAILADRESSE"); });
+    section(QStringLiteral("E-Mail"), e, [e, text](int row) { return text(e, row, "EMAILADRESSE"); });
     TIBDataSet *t = dm.IBDataSetTelefon;
-    section(QStringLiteral("Telefon"), t, [t](int row) { return Field(t, row, "NAME") + QLatin1Char('\t') + Field(t, row, "TELEFONNUMMER"); });
+    section(QStringLiteral("Telefon"), t, [t, text](int row) { return text(t, row, "NAME") + QLatin1Char('\t') + text(t, row, "TELEFONNUMMER"); });
     TIBDataSet *d = dm.IBDataSetToDo;
-    section(QStringLiteral("ToDos"), d, [d](int row) {
+    section(QStringLiteral("ToDos"), d, [d, text](int row) {
         return QStringLiteral("%1\tFortschritt: %2 %\terledigt: %3\tfällig: %4")
-            .arg(Field(d, row, "BESCHREIBUNG"), Field(d, row, "FORTSCHRITT").isEmpty() ? QStringLiteral("0") : Field(d, row, "FORTSCHRITT"),
+            .arg(text(d, row, "BESCHREIBUNG"), Field(d, row, "FORTSCHRITT").isEmpty() ? QStringLiteral("0") : Field(d, row, "FORTSCHRITT"),
                  Field(d, row, "ERLEDIGT") == QLatin1String("1") ? QStringLiteral("ja") : QStringLiteral("nein"),
                  Field(d, row, "BISTERMIN"));
     });
     TIBDataSet *m = dm.IBDataSetTermine;
-    section(QStringLiteral("Termine"), m, [m](int row) { return Field(m, row, "TERMINDATUM") + QLatin1Char('\t') + Field(m, row, "BESCHREIBUNG"); });
+    section(QStringLiteral("Termine"), m, [m, text](int row) { return Field(m, row, "TERMINDATUM") + QLatin1Char('\t') + text(m, row, "BESCHREIBUNG"); });
     return kDone;
 }
 
 int Reveal(TSession &s, const QString &wanted, const QString &userId) {
     s.Project(wanted);
-    s.Access(Checked(userId, QStringLiteral("UserID")));
+    s.Access(userId);
     if (s.access.StoredForm().isEmpty()) Refuse(QStringLiteral("Für diesen Eintrag ist noch kein Kennwort gespeichert."));
     const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
     QString clear;
@@ -297,7 +383,10 @@ int Reveal(TSession &s, const QString &wanted, const QString &userId) {
         Refuse(TAccessDataRules::kDamagedPassword);
     }
     secure::TWipeOnExit wipe(clear);
-    Out(clear + QLatin1Char('\n'));
+    // A stored password too is one line that cannot steer the terminal.
+    QString shown = Escaped(clear);
+    secure::TWipeOnExit wipeShown(shown);
+    Out(shown + QLatin1Char('\n'));
     return kDone;
 }
 
@@ -314,14 +403,14 @@ int AddProject(TSession &s, const QString &name) {
     return kDone;
 }
 
-int AddAccess(TSession &s, QStringList args) {
-    const QString remark = Checked(TakeOption(args, QStringLiteral("--remark")), QStringLiteral("Bemerkung"));
-    Need(args, 3, "add-access PROJEKT USERID [--remark TEXT]");
-    const QString userId = Checked(args.at(2), QStringLiteral("UserID"));
+int AddAccess(TSession &s, TArgs args) {
+    const QString remark = Checked(args.Option(QStringLiteral("--remark")), QStringLiteral("Bemerkung"), TKind::MultiLine);
+    const QStringList words = args.Positional(2, "add-access PROJEKT USERID [--remark TEXT]");
+    const QString userId = Checked(words.at(1), QStringLiteral("UserID"));
     if (userId.size() > 40) Refuse(QStringLiteral("Die UserID hat höchstens 40 Zeichen"));
-    s.Project(args.at(1));
+    s.Project(words.at(0));
     s.RequireMaster();
-    QString password = ReadInput(QStringLiteral("Kennwort: "), true);
+    QString password = ReadInput(QStringLiteral("Kennwort: "), TKind::Secret);
     secure::TWipeOnExit wipe(password);
     const int limit = vault::PasswordMaxLength(s.dm);
     if (password.size() > limit) Refuse(QStringLiteral("Das Kennwort hat höchstens %1 Zeichen").arg(limit));
@@ -338,7 +427,7 @@ int AddAccess(TSession &s, QStringList args) {
 int SetMaster(TSession &s) {
     const QString stored = vault::StoredMasterDigest(s.dm);
     if (!stored.isEmpty()) {
-        QString old = ReadInput(QStringLiteral("Altes Kennwort: "), true);
+        QString old = ReadInput(QStringLiteral("Altes Kennwort: "), TKind::Secret);
         secure::TWipeOnExit wipe(old);
         std::shared_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(s.dm, s.sha, old);
         if (!key) Refuse(QStringLiteral("falsches Masterkennwort, nur Anzeige möglich!"));
@@ -346,10 +435,10 @@ int SetMaster(TSession &s) {
         s.vault.AlterMasterDigest = key->LegacyDigest();
         s.vault.AlterSchluessel = std::move(key);
     }
-    QString first = ReadInput(QStringLiteral("Neues Kennwort: "), true);
-    QString second = ReadInput(QStringLiteral("Kennwort wiederholen: "), true);
+    QString first = ReadInput(QStringLiteral("Neues Kennwort: "), TKind::Secret);
+    QString second = ReadInput(QStringLiteral("Kennwort wiederholen: "), TKind::Secret);
     secure::TWipeOnExit wipeFirst(first), wipeSecond(second);
-    const QString hint = ReadInput(QStringLiteral("Hinweistext: "), false);
+    const QString hint = ReadInput(QStringLiteral("Hinweistext: "), TKind::MultiLine);
     if (first.size() > vault::kMasterPasswordMaxLength || second.size() > vault::kMasterPasswordMaxLength)
         Refuse(QStringLiteral("Das Masterkennwort hat höchstens %1 Zeichen").arg(vault::kMasterPasswordMaxLength));
     s.master.StartEditingRow();
@@ -364,17 +453,18 @@ int SetMaster(TSession &s) {
     return kDone;
 }
 
-int Screenshot(TSession &s, QStringList args) {
-    const QString quality_ = TakeOption(args, QStringLiteral("--quality"));
-    Need(args, 5, "screenshot get|set PROJEKT USERID DATEI");
-    s.Project(args.at(2));
-    s.Access(Checked(args.at(3), QStringLiteral("UserID")));
+int Screenshot(TSession &s, TArgs args) {
+    const QString quality_ = args.Option(QStringLiteral("--quality"));
+    const QStringList words = args.Positional(4, "screenshot get|set PROJEKT USERID DATEI");
+    s.Project(words.at(1));
+    s.Access(words.at(2));
     TIBDataSet *ds = s.dm.IBDataSetZugangsdaten;
-    const QString path = args.at(4);
-    if (args.at(1) == QLatin1String("get")) {
+    const QString path = words.at(3);
+    if (words.at(0) == QLatin1String("get")) {
         QByteArray bytes = ds->FieldByName(QStringLiteral("SCREENSHOT")).AsBytes();
         if (bytes.isEmpty()) Refuse(QStringLiteral("Zu diesen Zugangsdaten ist kein Bild gespeichert"));
-        if (vault::IsHardened(s.dm)) {
+        const bool hardened = vault::IsHardened(s.dm);
+        if (hardened) {
             // A sealed picture is opened in memory and written only where asked.
             const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
             try {
@@ -383,12 +473,10 @@ int Screenshot(TSession &s, QStringList args) {
                 Refuse(QStringLiteral("Das gespeicherte Bild dieses Eintrags ist beschädigt und kann nicht entschlüsselt werden"));
             }
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            Refuse(QStringLiteral("Datei kann nicht geschrieben werden: ") + path);
+        WriteOutput(path, bytes, hardened);
         return kDone;
     }
-    if (args.at(1) != QLatin1String("set")) Usage(QStringLiteral("Aufruf: tresoro-cli screenshot get|set PROJEKT USERID DATEI"));
+    if (words.at(0) != QLatin1String("set")) Usage(QStringLiteral("Aufruf: tresoro-cli screenshot get|set PROJEKT USERID DATEI"));
     bool ok = true;
     const int quality = quality_.isEmpty() ? 70 : quality_.toInt(&ok);
     if (!ok || quality < 10 || quality > 90) Usage(QStringLiteral("--quality ist eine Zahl von 10 bis 90"));
@@ -415,18 +503,18 @@ int Screenshot(TSession &s, QStringList args) {
     return kDone;
 }
 
-int AddToDo(TSession &s, QStringList args) {
-    const QString due = TakeOption(args, QStringLiteral("--due"));
-    const QString progressText = TakeOption(args, QStringLiteral("--progress"));
-    Need(args, 3, "add-todo PROJEKT TEXT [--due DATUM] [--progress N]");
-    const QString text = Checked(args.at(2), QStringLiteral("Beschreibung"));
+int AddToDo(TSession &s, TArgs args) {
+    const QString due = args.Option(QStringLiteral("--due"));
+    const QString progressText = args.Option(QStringLiteral("--progress"));
+    const QStringList words = args.Positional(2, "add-todo PROJEKT TEXT [--due DATUM] [--progress N]");
+    const QString text = Checked(words.at(1), QStringLiteral("Beschreibung"));
     if (text.size() > 80) Refuse(QStringLiteral("Die Beschreibung hat höchstens 80 Zeichen"));
     bool ok = true;
     const int progress = progressText.isEmpty() ? 0 : progressText.toInt(&ok);
     if (!ok || planning::SnapProgress(progress) != progress || progress < 0 || progress > 100)
         Usage(QStringLiteral("--progress ist 0, 25, 50, 75 oder 100"));
     if (ParseDateEntry(due).kind == TDateEntry::Kind::Invalid) Refuse(NotADateMessage(due));
-    const QVariant project = QVariant::fromValue(s.Project(args.at(1)));
+    const QVariant project = QVariant::fromValue(s.Project(words.at(0)));
     TIBDataSet *ds = s.dm.IBDataSetToDo;
     ds->BeforePost = [&] { planning::WriteToDo(*ds, project, {due, progress, planning::DoneForProgress(progress)}); };
     ds->AfterPost = [&s] { projects::DetailAfterPost(s.dm, s.shell, QStringLiteral("ToDodaten")); };
@@ -438,14 +526,14 @@ int AddToDo(TSession &s, QStringList args) {
     return kDone;
 }
 
-int AddAppointment(TSession &s, const QStringList &args) {
-    Need(args, 4, "add-appointment PROJEKT DATUM TEXT");
-    const QString date = args.at(2);
-    const QString text = Checked(args.at(3), QStringLiteral("Beschreibung"));
+int AddAppointment(TSession &s, const TArgs &args) {
+    const QStringList words = args.Positional(3, "add-appointment PROJEKT DATUM TEXT");
+    const QString date = words.at(1);
+    const QString text = Checked(words.at(2), QStringLiteral("Beschreibung"));
     if (text.size() > 80) Refuse(QStringLiteral("Die Beschreibung hat höchstens 80 Zeichen"));
     const TDateEntry entry = ParseDateEntry(date);
     if (entry.kind != TDateEntry::Kind::Date) Refuse(NotADateMessage(date));
-    const QVariant project = QVariant::fromValue(s.Project(args.at(1)));
+    const QVariant project = QVariant::fromValue(s.Project(words.at(0)));
     TIBDataSet *ds = s.dm.IBDataSetTermine;
     ds->BeforePost = [&] { planning::WriteAppointment(*ds, project, date); };
     ds->AfterPost = [&s] { projects::DetailAfterPost(s.dm, s.shell, QStringLiteral("Termindaten")); };
@@ -457,18 +545,19 @@ int AddAppointment(TSession &s, const QStringList &args) {
     return kDone;
 }
 
-int Export(TSession &s, QStringList args) {
-    const QString format = TakeOption(args, QStringLiteral("--format"));
-    const QString output = TakeOption(args, QStringLiteral("--output"));
-    Need(args, 2, "export PROJEKT|--all --format csv|keepass-xml [--output DATEI]");
+int Export(TSession &s, TArgs args) {
+    const QString format = args.Option(QStringLiteral("--format"));
+    const QString output = args.Option(QStringLiteral("--output"));
+    const bool all = args.Flag(QStringLiteral("--all"));
+    const QStringList words = args.Positional(all ? 0 : 1, "export PROJEKT|--all --format csv|keepass-xml [--output DATEI]");
     if (format != QLatin1String("csv") && format != QLatin1String("keepass-xml"))
         Usage(QStringLiteral("--format ist csv oder keepass-xml"));
     QList<qint64> ids;
-    if (args.at(1) == QLatin1String("--all")) {
+    if (all) {
         TIBDataSet *p = s.dm.IBDataSetProjekt;
         for (int row = 0; row < p->RecordCount(); ++row) ids << p->RowValue(row, p->FieldIndex(QStringLiteral("ID"))).toLongLong();
     } else {
-        ids << s.Project(args.at(1));
+        ids << s.Project(words.at(0));
     }
     const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
     QString text;
@@ -514,15 +603,15 @@ int Export(TSession &s, QStringList args) {
     if (output.isEmpty())
         Out(text);
     else
-        WritePrivateFile(output, bytes);
+        WriteOutput(output, bytes, true);
     s.shell.LogLine(QStringLiteral("Zugangsdaten von %1 Projekt(en) wurden exportiert (%2)").arg(ids.size()).arg(format));
     return kDone;
 }
 
 // The same service run as the window's menu commands; the command line is
 // the user's answer to their question.
-int BackupOrRestore(TSession &s, const QStringList &args, bool backup) {
-    if (args.size() > 2) Usage(QStringLiteral("Aufruf: tresoro-cli backup|restore [DATEI]"));
+int BackupOrRestore(TSession &s, const TArgs &args, bool backup) {
+    const QStringList words = args.Positional(0, 1, "backup|restore [DATEI]");
     // The run's question is answered Yes, its success box needs no answer
     // (the exit status says it), its error boxes become the refusal's text.
     class TRunDialogs : public TDialogs {
@@ -543,7 +632,7 @@ int BackupOrRestore(TSession &s, const QStringList &args, bool backup) {
         QStringList &errors_;
     };
     TBackupRestore run(s.dm, s.shell);
-    if (args.size() == 2) run.BackupFileName = QFileInfo(args.at(1)).absoluteFilePath();
+    if (words.size() == 1) run.BackupFileName = QFileInfo(words.at(0)).absoluteFilePath();
     run.Reload = [&s] { s.dm.OpenDatabase(); };
     TDialogs::Install(std::make_unique<TRunDialogs>(s.shell.errors));
     const bool ok = backup ? run.Backuperzeugen1Click() : run.RestoredesBackups1Click();
@@ -559,22 +648,22 @@ int BackupOrRestore(TSession &s, const QStringList &args, bool backup) {
 
 // Legacy vault to hardened: the master password checked, a backup first
 // (as before a change of the master password), then one transaction.
-int Harden(TSession &s, const QStringList &args) {
-    Need(args, 1, "harden");
+int Harden(TSession &s, const TArgs &args) {
+    args.Positional(0, "harden");
     if (vault::StoredMasterDigest(s.dm).isEmpty()) Refuse(QStringLiteral("Es ist noch kein Masterkennwort angelegt"));
     if (vault::IsHardened(s.dm)) Refuse(QStringLiteral("Der Tresor ist bereits gehärtet"));
-    QString entry = ReadInput(QStringLiteral("Masterkennwort: "), true);
+    QString entry = ReadInput(QStringLiteral("Masterkennwort: "), TKind::Secret);
     secure::TWipeOnExit wipe(entry);
     if (!vault::TMasterKey::Verify(s.dm, s.sha, entry)) Refuse(QStringLiteral("falsches Masterkennwort!"));
-    BackupOrRestore(s, {QStringLiteral("backup")}, true);
+    BackupOrRestore(s, TArgs({QStringLiteral("backup")}), true);
     const vault::THardenResult done = vault::HardenVault(s.dm, s.shell, s.sha, entry);
     // The engine leaves what it replaced in the file's free pages; a file
     // rebuilt from a backup of the hardened vault holds only sealed values.
     const QString database = s.dm.DatabaseFile.isEmpty() ? s.dm.ProgramFolder + QStringLiteral("tresoro.gdb") : s.dm.DatabaseFile;
     const QString rebuild = database + QStringLiteral(".haertung.gbk");
     try {
-        BackupOrRestore(s, {QStringLiteral("backup"), rebuild}, true);
-        BackupOrRestore(s, {QStringLiteral("restore"), rebuild}, false);
+        BackupOrRestore(s, TArgs({QStringLiteral("backup"), rebuild}), true);
+        BackupOrRestore(s, TArgs({QStringLiteral("restore"), rebuild}), false);
     } catch (...) {
         QFile::remove(rebuild);
         throw;
@@ -584,27 +673,27 @@ int Harden(TSession &s, const QStringList &args) {
     return kDone;
 }
 
-int Dispatch(TSession &s, QStringList args) {
-    const QString command = args.value(0);
+int Command(TSession &s, const QStringList &words) {
+    TArgs args(words);
+    const QString command = args.Command();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        args.Positional(0, "--help");
+        Out(QString::fromUtf8(kHelp));
+        return kDone;
+    }
     if (command == QLatin1String("projects")) {
-        Need(args, 1, "projects");
+        args.Positional(0, "projects");
         return Projects(s);
     }
-    if (command == QLatin1String("show")) {
-        Need(args, 2, "show PROJEKT");
-        return Show(s, args.at(1));
-    }
+    if (command == QLatin1String("show")) return Show(s, args.Positional(1, "show PROJEKT").at(0));
     if (command == QLatin1String("reveal")) {
-        Need(args, 3, "reveal PROJEKT USERID");
-        return Reveal(s, args.at(1), args.at(2));
+        const QStringList w = args.Positional(2, "reveal PROJEKT USERID|#ID");
+        return Reveal(s, w.at(0), w.at(1));
     }
-    if (command == QLatin1String("add-project")) {
-        Need(args, 2, "add-project NAME");
-        return AddProject(s, args.at(1));
-    }
+    if (command == QLatin1String("add-project")) return AddProject(s, args.Positional(1, "add-project NAME").at(0));
     if (command == QLatin1String("add-access")) return AddAccess(s, args);
     if (command == QLatin1String("set-master")) {
-        Need(args, 1, "set-master");
+        args.Positional(0, "set-master");
         return SetMaster(s);
     }
     if (command == QLatin1String("screenshot")) return Screenshot(s, args);
@@ -614,14 +703,23 @@ int Dispatch(TSession &s, QStringList args) {
     if (command == QLatin1String("harden")) return Harden(s, args);
     if (command == QLatin1String("add-appointment")) return AddAppointment(s, args);
     if (command == QLatin1String("export")) return Export(s, args);
-    Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(command));
+    Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(Escaped(command)));
+}
+
+int Dispatch(TSession &s, const QStringList &words) {
+    try {
+        return Command(s, words);
+    } catch (const terminal::EInterrupted &e) {
+        // Ended at a prompt: the session still closes the database in order.
+        return 128 + e.Signal;
+    }
 }
 
 }  // namespace
 
 int RunCli(const QString &programFile, const QStringList &argsIn) {
     QStringList args = argsIn;
-    if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         if (args.isEmpty()) {
             Err(QString::fromUtf8(kHelp));
             return kUsage;

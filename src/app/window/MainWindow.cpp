@@ -1,5 +1,6 @@
 #include "app/window/MainWindow.h"
 
+#include <utility>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
@@ -463,6 +464,7 @@ void TfrmMain::FormCreate() {
     def.SizeLimitOn = true;
     def.MaxSize = 1048576;
     Log.StartWriters();
+    logFailure_ = Log.StartFailure();  // told once the window is shown
     Log.HeaderTemplate = THotLog::StandardHeaderTemplate();
     Log.FooterTemplate = THotLog::StandardFooterTemplate();
     Log.WriteTemplate(Log.HeaderTemplate);
@@ -594,6 +596,8 @@ void TfrmMain::FormShow() {
     TimerUpdateCheck->start();
     SetCalendarToday();
     if (LoadCalendarMarks) links::Guard(LoadCalendarMarks);
+    // A log that is not written is told once, after the start's own messages.
+    if (!logFailure_.isEmpty()) StatusMessage(std::exchange(logFailure_, QString()));
 }
 
 void TfrmMain::CriticalOpenError() {

@@ -146,6 +146,7 @@ protected:
     QMenu *createPopupMenu() override;
 
 private:
+    QString logFailure_;  // why the log file is not written, until told
     void BuildMenus();
     void BuildToolBars();
     void BuildPanels();

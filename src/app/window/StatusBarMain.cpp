@@ -8,6 +8,7 @@
 #include "app/window/icons/ImageListMain.h"
 #include "platform/window/CapsLock.h"
 #include "platform/core/GermanFormat.h"
+#include "platform/window/PlainText.h"
 
 void TElidedLabel::SetFullText(const QString &text) {
     full_ = text;
@@ -22,7 +23,8 @@ void TElidedLabel::resizeEvent(QResizeEvent *event) {
 bool TElidedLabel::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip && Elided()) {
         const QString hint = toolTip();
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hint.isEmpty() ? full_ : hint + QLatin1Char('\n') + full_, this);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           plain::ToolTip(hint.isEmpty() ? full_ : hint + QLatin1Char('\n') + full_), this);
         return true;
     }
     return QLabel::event(event);
@@ -55,7 +57,8 @@ TStatusBarMain::TStatusBarMain(const QString &homepage, QWidget *parent) : QStat
     layout->setSpacing(2);
     for (int i = 0; i < PanelCount; ++i) {
         // The database path and the status message may be longer than their panels.
-        QLabel *label = i == 2 || i == 3 ? new TElidedLabel(row) : new QLabel(row);
+        // Panels show status texts with names users typed: never read as markup.
+        QLabel *label = plain::Label(i == 2 || i == 3 ? new TElidedLabel(row) : new QLabel(row));
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

@@ -1,5 +1,7 @@
 #include "planning/window/PlannerCalendar.h"
 
+#include "platform/window/PlainText.h"
+
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -438,7 +440,7 @@ bool TPlannerCalendar::event(QEvent *event) {
         case Area::TodayLine:
         case Area::None: break;
         }
-        QToolTip::showText(help->globalPos(), text, this, region);
+        QToolTip::showText(help->globalPos(), plain::ToolTip(text), this, region);
         return true;
     }
     return QWidget::event(event);

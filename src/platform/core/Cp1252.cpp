@@ -14,8 +14,8 @@ constexpr char16_t kHigh[32] = {
 
 }  // namespace
 
-EncodeError::EncodeError(QChar ch, qsizetype pos)
-    : std::runtime_error(UnencodableMessage(ch).toStdString()), character(ch), position(pos) {}
+EncodeError::EncodeError(const QString &text, qsizetype pos)
+    : std::runtime_error(UnencodableMessage(text, pos).toStdString()), character(text.at(pos)), position(pos) {}
 
 std::optional<char> ByteFor(char16_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<char>(ch);
@@ -43,7 +43,7 @@ std::optional<QByteArray> TryEncode(const QString &text) {
 
 QByteArray Encode(const QString &text) {
     const qsizetype bad = FirstUnencodable(text);
-    if (bad >= 0) throw EncodeError(text.at(bad), bad);
+    if (bad >= 0) throw EncodeError(text, bad);
     return *TryEncode(text);
 }
 
@@ -59,9 +59,17 @@ QString Decode(const char *bytes, qsizetype length) {
 
 QString Decode(const QByteArray &bytes) { return Decode(bytes.constData(), bytes.size()); }
 
-QString UnencodableMessage(QChar ch) {
-    const QString code = QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    const QString shown = ch.isPrint() ? QStringLiteral("\"%1\" ").arg(ch) : QString();
+QString UnencodableMessage(const QString &text, qsizetype at) {
+    const QChar ch = text.at(at);
+    if (ch.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return UnencodableMessage(QChar::surrogateToUcs4(ch, text.at(at + 1)));
+    return UnencodableMessage(char32_t(ch.unicode()));
+}
+
+QString UnencodableMessage(char32_t codePoint) {
+    const QString code = QString::number(uint(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const bool printable = QChar::isPrint(codePoint) && !QChar::isSurrogate(codePoint);
+    const QString shown = printable ? QStringLiteral("\"%1\" ").arg(QString::fromUcs4(&codePoint, 1)) : QString();
     return QStringLiteral("Das Zeichen %1(U+%2) kann nicht gespeichert werden: erlaubt sind nur "
                           "Zeichen des westeuropäischen Zeichensatzes (Windows-1252)")
         .arg(shown, code);

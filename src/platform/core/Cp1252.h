@@ -12,7 +12,7 @@ namespace cp1252 {
 
 class EncodeError : public std::runtime_error {
 public:
-    EncodeError(QChar ch, qsizetype position);
+    EncodeError(const QString &text, qsizetype position);
     QChar character;
     qsizetype position;
 };
@@ -29,7 +29,9 @@ QByteArray Encode(const QString &text);  // throws EncodeError
 QString Decode(const char *bytes, qsizetype length);
 QString Decode(const QByteArray &bytes);
 
-// The message shown when typed text holds such a character.
-QString UnencodableMessage(QChar ch);
+// The message shown when typed text holds such a character; `at` indexes
+// the text, so that a character outside the basic plane is named whole.
+QString UnencodableMessage(const QString &text, qsizetype at);
+QString UnencodableMessage(char32_t codePoint);
 
 }  // namespace cp1252

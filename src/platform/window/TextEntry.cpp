@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/TypedText.h"
 
 namespace links {
 namespace {
@@ -62,14 +63,16 @@ bool Guard(const std::function<void()> &action) {
 }
 
 namespace {
-// Typed text the code page cannot hold: back to the last good text, reported.
+// Typed text that cannot be kept: back to the last good text, reported. A
+// hidden entry's refusal names no character of it.
 bool RestoreIfUnencodable(QLineEdit *edit, const QString &text, const QString &lastGood) {
-    const qsizetype bad = cp1252::FirstUnencodable(text);
-    if (bad < 0) return false;
+    const bool secret = edit->echoMode() != QLineEdit::Normal;
+    const QString why = typed::Refusal(text, secret ? typed::TKind::Secret : typed::TKind::SingleLine, lastGood);
+    if (why.isEmpty()) return false;
     const int cursor = qMax(0, edit->cursorPosition() - 1);
     edit->setText(lastGood);
     edit->setCursorPosition(qMin(cursor, int(lastGood.size())));
-    ReportRefusal(edit, cp1252::UnencodableMessage(text.at(bad)));
+    ReportRefusal(edit, why);
     return true;
 }
 

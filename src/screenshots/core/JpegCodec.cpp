@@ -30,11 +30,17 @@ struct TErrorManager {
 
 // Data that ends before the picture does (the file cut off, or a marker
 // where pixels should be) is a damaged picture, not one with a grey lower
-// part; the other warnings (stray bytes between markers and the like) are
-// left to the decoder's repair, as every viewer does.
+// part. Data that ends in the last row of blocks (only the end marker or a
+// few bytes of it missing) and the other warnings (stray bytes between
+// markers and the like) are left to the decoder's repair: the picture is
+// there and is shown, as every viewer shows it.
 void EmitMessage(j_common_ptr cinfo, int level) {
     const int code = cinfo->err->msg_code;
-    if (level == -1 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) ErrorExit(cinfo);
+    if (level == -1 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        const auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        const bool inLastRow = cinfo->is_decompressor && d->total_iMCU_rows > 0 && d->input_iMCU_row + 1 >= d->total_iMCU_rows;
+        if (!inLastRow) ErrorExit(cinfo);
+    }
     if (level == -1) ++cinfo->err->num_warnings;
 }
 
@@ -142,8 +148,28 @@ TPixels TPixels::Make(int width, int height, Layout order) {
     return p;
 }
 
-EJpegError::EJpegError(int code)
-    : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+EJpegError::EJpegError(int code, bool encoding)
+    : std::runtime_error(JpegErrorText(code, encoding).toStdString()), code_(code) {}
+
+QString JpegErrorText(int code, bool encoding) {
+    QString what;
+    if (encoding)
+        what = QStringLiteral("Das Bild kann nicht als JPEG gespeichert werden");
+    else if (code == JERR_INPUT_EMPTY)
+        what = QStringLiteral("Die Datei ist leer, sie enthält kein JPEG-Bild");
+    else if (code == JERR_NO_SOI)
+        what = QStringLiteral("Die Datei ist kein lesbares JPEG-Bild");
+    else if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JERR_INPUT_EOF)
+        what = QStringLiteral("Das JPEG-Bild ist unvollständig: seine Daten enden, bevor das Bild vollständig ist");
+    else if (code == JERR_IMAGE_TOO_BIG)
+        what = QStringLiteral("Das JPEG-Bild ist größer, als es gelesen werden kann");
+    else if (code == JERR_EMPTY_IMAGE)
+        what = QStringLiteral("Das JPEG-Bild hat keine Bildpunkte");
+    else
+        what = QStringLiteral("Das JPEG-Bild ist beschädigt und kann nicht gelesen werden");
+    // The decoder's code stays, for whoever looks into the file.
+    return what + QStringLiteral(" (Fehler %1).").arg(code);
+}
 
 QString PictureTooLargeText(qint64 width, qint64 height) {
     return QStringLiteral("Das Bild ist mit %1 × %2 Bildpunkten zu groß; höchstens %3 Megapixel werden angenommen")
@@ -188,6 +214,6 @@ QByteArray EncodeJpeg(const TPixels &pixels, int quality) {
     QByteArray bytes;
     if (!failed) bytes = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
     std::free(buffer);
-    if (failed) throw EJpegError(err.Code);
+    if (failed) throw EJpegError(err.Code, true);
     return bytes;
 }

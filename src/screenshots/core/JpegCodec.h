@@ -4,6 +4,7 @@
 // message code. Pixels travel as a plain buffer; no image class is needed.
 
 #include <QByteArray>
+#include <QString>
 #include <memory>
 #include <stdexcept>
 
@@ -29,10 +30,11 @@ struct TPixels {
     const uchar *Row(int y) const { return reinterpret_cast<const uchar *>(Data.constData()) + qsizetype(y) * Stride; }
 };
 
-// The decoder or encoder gave up: "JPEG error #" + the message code.
+// The decoder or encoder gave up: what is wrong in German, the decoder's
+// message code after it (JpegErrorText).
 class EJpegError : public std::runtime_error {
 public:
-    explicit EJpegError(int code);
+    explicit EJpegError(int code, bool encoding = false);
     int Code() const { return code_; }
 
 private:
@@ -66,5 +68,7 @@ TPixels DecodeJpeg(const QByteArray &data, const TJpegDecodeOptions &options = {
 // quality 1 to 100. Throws EJpegError (and std::invalid_argument for an
 // empty picture).
 QByteArray EncodeJpeg(const TPixels &pixels, int quality);
+// The message of an EJpegError: what a user can make of the code.
+QString JpegErrorText(int code, bool encoding = false);
 // The message the refusal of a too large picture gives.
 QString PictureTooLargeText(qint64 width, qint64 height);

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/OutputFile.h"
 #include "store/core/DataSet.h"
 
 // --- the column ---------------------------------------------------------------------
@@ -62,8 +62,11 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes, bool scratch) 
             fail(f.errorString());
         return;
     }
-    QSaveFile f(path);
-    if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())) fail(f.errorString());
+    try {
+        outputfile::Write(path, bytes, false);
+    } catch (const outputfile::EOutputFile &e) {
+        throw EPictureFileError(e.what());
+    }
 }
 
 bool DeleteFilesByMask(const QString &folder, const QString &mask) {

@@ -65,9 +65,10 @@ inline QString TempJpegPath(const QString &programFolder) { return programFolder
 
 // The whole file; EPictureFileError when it cannot be read.
 QByteArray ReadWholeFile(const QString &path);
-// Writes the bytes, replacing an older file only once all of them are
-// written and on disk; EPictureFileError when that fails (an older file
-// stays then). A scratch file needs neither: `scratch` overwrites in place.
+// Writes the bytes to a regular file or a new one (a device, a pipe, a
+// folder or a link is refused), replacing an older file only once all of
+// them are written and on disk; EPictureFileError with the system's reason
+// when that fails (an older file stays then). A scratch file needs neither: `scratch` overwrites in place.
 void WriteWholeFile(const QString &path, const QByteArray &bytes, bool scratch = false);
 
 // Deletes every file in `folder` whose name matches `mask` (wildcards * and

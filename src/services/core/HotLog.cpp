@@ -144,7 +144,11 @@ THotLog::THotLog(const QString &programFile, const QStringList &params, const Ve
     facts.AppName = program.fileName();
     facts.AppVersion = version.NumberText();
     facts.AppPath = QDir::toNativeSeparators(folder);
-    facts.Params = params;
+    // A parameter of any length must not make a log line of that length.
+    constexpr qsizetype kShownChars = 200;
+    for (const QString &param : params)
+        facts.Params << (param.size() <= kShownChars ? param
+                                                     : param.left(kShownChars) + QStringLiteral("… (%1 Zeichen)").arg(param.size()));
 
     THLFileDef def;
     def.Folder = folder;
@@ -211,6 +215,8 @@ void THotLog::SizeCheckTimerTimer() {
 }
 
 bool THotLog::WriterRunning() const { return d_->Accepting(); }
+
+QString THotLog::StartFailure() const { return d_->writer ? d_->writer->OpenFailure() : QString(); }
 
 QString THotLog::FileName() const { return d_->writer ? d_->writer->CurrentFileName() : d_->fileDef.FileName(); }
 

@@ -60,6 +60,9 @@ public:
     void SizeCheckTimerTimer();
 
     bool WriterRunning() const;
+    // Why StartWriters found no log file to write, to be told once; empty
+    // when the log is written.
+    QString StartFailure() const;
     // The file written now: the .log file, after a roll-over a generation.
     QString FileName() const;
 

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/core/OutputFile.h"
 #include "services/core/HotLogVisual.h"
 
 namespace {
@@ -104,7 +106,19 @@ bool THotLogWriter::Open() {
         QFile::rename(def_.FileName(), generation.FileName());
     }
     file_.setFileName(def_.FileName());
-    return file_.open(kAppend);
+    errno = 0;
+    if (file_.open(kAppend)) return true;
+    const int error = errno != 0 ? errno : EIO;
+    std::lock_guard lock(stateMutex_);
+    openError_ = error;
+    return false;
+}
+
+QString THotLogWriter::OpenFailure() const {
+    std::lock_guard lock(stateMutex_);
+    if (openError_ == 0) return QString();
+    return QStringLiteral("Das Protokoll wird nicht geschrieben: die Datei %1 kann nicht geöffnet werden. %2")
+        .arg(QDir::toNativeSeparators(currentFile_), outputfile::SystemReason(openError_));
 }
 
 bool THotLogWriter::DoRollOver() {

@@ -47,6 +47,9 @@ public:
     void Stop();
 
     QString CurrentFileName() const;
+    // Why the log file could not be opened (a German sentence with the
+    // system's reason); empty while the writer runs or before it started.
+    QString OpenFailure() const;
 
     // The extension of the generation file that follows in def's folder
     // (".001" when there is none yet): the number after the highest one
@@ -76,4 +79,5 @@ private:
     std::condition_variable startDone_;
     bool startFinished_ = false;
     QString currentFile_;
+    int openError_ = 0;
 };

@@ -4,9 +4,13 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "platform/core/Dialogs.h"
 #include "services/core/about/AboutFacts.h"
@@ -39,6 +43,61 @@ TClickLabel *Link(QWidget *parent, const char *name, const QString &hint) {
     l->setToolTip(hint);
     return l;
 }
+// The window's pictures, drawn by the program itself at the size they are
+// shown: an envelope for the mail link, a database drum with the database's
+// name for its web link.
+QPixmap Drawn(QSize size, const std::function<void(QPainter &, const QRectF &)> &draw) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+QPixmap MailPicture() {
+    return Drawn(QSize(92, 105), [](QPainter &p, const QRectF &area) {
+        const QRectF letter(area.left() + 6, area.center().y() - 26, area.width() - 12, 56);
+        p.setPen(QPen(QColor(0x1F, 0x3A, 0x6E), 2));
+        p.setBrush(QColor(0xF4, 0xF1, 0xE6));
+        p.drawRoundedRect(letter, 3, 3);
+        // The flap and the folds.
+        QPainterPath flap;
+        flap.moveTo(letter.topLeft());
+        flap.lineTo(letter.center().x(), letter.top() + 30);
+        flap.lineTo(letter.topRight());
+        p.setBrush(QColor(0xE2, 0xDC, 0xC8));
+        p.drawPath(flap);
+        p.drawLine(letter.bottomLeft(), QPointF(letter.left() + 30, letter.top() + 26));
+        p.drawLine(letter.bottomRight(), QPointF(letter.right() - 30, letter.top() + 26));
+        // A stamp.
+        p.setPen(QPen(QColor(0x9E, 0x1B, 0x1B), 1));
+        p.setBrush(QColor(0xD9, 0x4A, 0x3A));
+        p.drawRect(QRectF(letter.right() - 16, letter.top() + 4, 11, 13));
+    });
+}
+
+QPixmap DatabasePicture() {
+    return Drawn(QSize(120, 40), [](QPainter &p, const QRectF &area) {
+        // A drum of three discs.
+        const QRectF drum(area.left() + 4, area.top() + 4, 24, 32);
+        p.setPen(QPen(QColor(0x5A, 0x2A, 0x08), 1.5));
+        p.setBrush(QColor(0xE8, 0x7A, 0x1E));
+        p.drawRect(QRectF(drum.left(), drum.top() + 4, drum.width(), drum.height() - 8));
+        for (qreal y : {drum.bottom() - 8, drum.top() + 4 + (drum.height() - 16) / 2, drum.top()})
+            p.drawEllipse(QRectF(drum.left(), y, drum.width(), 8));
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(17);
+        p.setFont(f);
+        p.setPen(QColor(0x5A, 0x2A, 0x08));
+        p.drawText(QRectF(drum.right() + 6, area.top(), area.right() - drum.right() - 6, area.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Firebird"));
+    });
+}
+
 void LinkLook(QLabel *l) {
     QFont f = l->font();
     f.setUnderline(true);
@@ -101,12 +160,10 @@ TfrmAboutBox::TfrmAboutBox(QWidget *parent, const VersionInfo &exeInfo) : QDialo
     auto *bottom = new QHBoxLayout;
     ImageFirebird = Link(this, "ImageFirebird", QStringLiteral("Firebird im Internet"));
     ImageFirebird->setFixedSize(120, 40);
-    ImageFirebird->setText(QStringLiteral("Firebird"));
-    ImageFirebird->setAlignment(Qt::AlignCenter);
+    ImageFirebird->setPixmap(DatabasePicture());
     Image1 = Link(this, "Image1", QStringLiteral("email schreiben"));
     Image1->setFixedSize(92, 105);
-    Image1->setText(QStringLiteral("✉"));
-    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(MailPicture());
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);

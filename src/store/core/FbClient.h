@@ -8,6 +8,9 @@
 
 #include "store/core/DatabaseError.h"
 
+// The sentence for the first cause in a status vector that has one.
+QString EngineErrorSentence(const intptr_t *vector);
+
 class FbClient {
 public:
     // The client of this process, loaded from the default library name.
@@ -21,13 +24,18 @@ public:
     Firebird::IProvider *Provider() const { return provider_; }
     // Version of the client library, for example "3.0".
     QString ClientVersion() const;
-    // The library's full version as the library itself reports it, for
-    // example "3.0.11.33703"; empty when it does not say.
+    // The library's release and build, for example "3.0.11.33637"; empty
+    // when it does not say.
     QString ClientFileVersion() const;
+    // The release and build in the library's version text.
+    static QString ReleaseOfVersionText(const QString &text);
 
     // The text of a status vector, the way the database words its errors.
     QString FormatStatus(Firebird::IStatus *status) const;
-    // Turns a caught client exception into EDatabaseError.
+    // What a user reads of a failure: a German sentence on the cause first,
+    // the engine's own text after it.
+    QString ErrorText(Firebird::IStatus *status) const;
+    // Turns a caught client exception into EDatabaseError with ErrorText.
     [[noreturn]] void Raise(const Firebird::FbException &e) const;
 
     static const char *DefaultLibrary();

@@ -131,7 +131,7 @@ TSqlStatement::TSqlStatement(TIBTransaction &transaction, const QString &sql)
         }
         outBuffer_.resize(outMeta_->getMessageLength(&status));
     } catch (const FbException &e) {
-        const QString message = client.FormatStatus(e.getStatus());
+        const QString message = client.ErrorText(e.getStatus());
         if (outMeta_) outMeta_->release();
         if (inMeta_) inMeta_->release();
         if (statement_) statement_->release();
@@ -484,7 +484,7 @@ ISC_QUAD TSqlStatement::WriteBlob(const QByteArray &bytes, bool text) {
         blob->close(&status);
         blob = nullptr;
     } catch (const FbException &e) {
-        const QString message = client.FormatStatus(e.getStatus());
+        const QString message = client.ErrorText(e.getStatus());
         if (blob) {
             FbStatus cancelStatus(client);
             try {

@@ -10,8 +10,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "platform/core/Cp1252.h"
 #include "platform/core/GermanFormat.h"
+#include "platform/core/TypedText.h"
+#include "platform/window/PlainText.h"
 
 
 
@@ -71,14 +72,14 @@ void TFieldLink::Load() {
 
 void TFieldLink::OnUserText(const QString &text) {
     if (quiet_ || !widget_ || text == lastGood_) return;
-    const qsizetype bad = cp1252::FirstUnencodable(text);
-    if (bad >= 0) {
+    const QString why = typed::Refusal(text, Kind(), lastGood_);
+    if (!why.isEmpty()) {
         const int cursor = qMax(0, CursorPosition() - 1);
         quiet_ = true;
         SetWidgetText(lastGood_);
         SetCursorPosition(qMin(cursor, int(lastGood_.size())));
         quiet_ = false;
-        links::ReportRefusal(widget_, cp1252::UnencodableMessage(text.at(bad)));
+        links::ReportRefusal(widget_, why);
         return;
     }
     lastGood_ = text;
@@ -128,6 +129,9 @@ void TDBEditLink::SetWidgetText(const QString &shown) { edit_->setText(shown); }
 bool TDBEditLink::WidgetReadOnly() const { return edit_->isReadOnly(); }
 int TDBEditLink::CursorPosition() const { return edit_->cursorPosition(); }
 void TDBEditLink::SetCursorPosition(int position) { edit_->setCursorPosition(position); }
+typed::TKind TDBEditLink::Kind() const {
+    return edit_ && edit_->echoMode() != QLineEdit::Normal ? typed::TKind::Secret : typed::TKind::SingleLine;
+}
 
 // --- TDBMemoLink ------------------------------------------------------------------
 
@@ -204,6 +208,7 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     if (!ds || f < 0 || index.row() >= ds->RecordCount()) return QVariant();
     QString text = DisplayText(ds->RowValue(index.row(), f));
     if (role == Qt::DisplayRole) text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (role == Qt::ToolTipRole) return plain::ToolTip(text);
     return text;
 }
 
@@ -251,10 +256,10 @@ public:
             auto *last = new QString;
             QObject::connect(edit, &QObject::destroyed, [last] { delete last; });
             QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, source, last](const QString &text) {
-                const qsizetype bad = cp1252::FirstUnencodable(text);
-                if (bad >= 0) {
+                const QString why = typed::Refusal(text, typed::TKind::SingleLine, *last);
+                if (!why.isEmpty()) {
                     edit->setText(*last);
-                    links::ReportRefusal(edit, cp1252::UnencodableMessage(text.at(bad)));
+                    links::ReportRefusal(edit, why);
                     return;
                 }
                 *last = text;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "platform/core/TypedText.h"
 #include "platform/window/TextEntry.h"
 
 
@@ -55,6 +56,8 @@ protected:
     // Shown and stored forms of the text (memos differ in their line ends).
     virtual QString Shown(const QString &stored) const { return stored; }
     virtual QString Stored(const QString &shown) const { return shown; }
+    // What the widget may hold: one line, several, or a secret.
+    virtual typed::TKind Kind() const = 0;
 
     bool quiet_ = false;  // set while the link itself changes widget or record
 
@@ -80,6 +83,7 @@ protected:
     bool WidgetReadOnly() const override;
     int CursorPosition() const override;
     void SetCursorPosition(int position) override;
+    typed::TKind Kind() const override;
 
 private:
     QPointer<QLineEdit> edit_;
@@ -101,6 +105,7 @@ protected:
     void SetCursorPosition(int position) override;
     QString Shown(const QString &stored) const override { return StoredToMemo(stored); }
     QString Stored(const QString &shown) const override { return MemoToStored(shown); }
+    typed::TKind Kind() const override { return typed::TKind::MultiLine; }
 
 private:
     QPointer<QPlainTextEdit> memo_;
