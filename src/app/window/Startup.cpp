@@ -1,10 +1,12 @@
 #include "app/window/Startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include "app/window/MainWindow.h"
 #include "app/window/icons/ImageListMain.h"
+#include "platform/core/DatabaseLock.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/TerminationSignals.h"
@@ -35,6 +37,8 @@ TTresoroApp::~TTresoroApp() {
     frmAboutBox.reset();
     frmMain.reset();
     DataModule1.reset();
+    // Only once the database is closed may another program have it.
+    DatabaseLock.reset();
     Instance.reset();
 }
 
@@ -50,6 +54,23 @@ bool TTresoroApp::Start() {
         TDialogs::Current().MessageBox(
             QStringLiteral("Es darf nur eine Instanz von Tresoro gestartet werden (kein Mehrbenutzerbetrieb möglich)"),
             TDialogs::ApplicationTitle(), TMsgIcon::Information, mbOK);
+        frmMain.reset();
+        return false;
+    }
+    // The desktop's lock keeps out a second window here; the database's lock
+    // keeps out every other program on the same file, from any desktop or
+    // terminal, for the whole run.
+    DatabaseLock = std::make_unique<TDatabaseLock>(QFileInfo(programFile_).absolutePath() + QStringLiteral("/tresoro.gdb"));
+    if (!DatabaseLock->TryAcquire(QStringLiteral("Tresoro"))) {
+        if (DatabaseLock->HeldByOther())
+            TDialogs::Current().MessageBox(
+                QStringLiteral("Es darf nur eine Instanz von Tresoro gestartet werden (kein Mehrbenutzerbetrieb möglich)\r\n") +
+                    DatabaseLock->ErrorText(),
+                TDialogs::ApplicationTitle(), TMsgIcon::Information, mbOK);
+        else
+            TDialogs::Current().MessageBox(DatabaseLock->ErrorText(), QStringLiteral("Programmabbruch"), TMsgIcon::Error, mbOK);
+        DatabaseLock.reset();
+        Instance.reset();
         frmMain.reset();
         return false;
     }

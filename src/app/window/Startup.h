@@ -21,6 +21,7 @@ class TfrmKennwort;
 class TfrmInputMaster;
 class TfrmZoom;
 class TSingleInstance;
+class TDatabaseLock;
 
 class TTresoroApp {
 public:
@@ -41,6 +42,7 @@ public:
     THotLog Log;
     TVaultState Vault;  // the master password's and the access data's program state
     std::unique_ptr<TSingleInstance> Instance;
+    std::unique_ptr<TDatabaseLock> DatabaseLock;  // held until the data module is gone
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TDataModule1> DataModule1;
     std::unique_ptr<TfrmAboutBox> frmAboutBox;

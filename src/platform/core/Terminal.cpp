@@ -1,11 +1,23 @@
 #include "platform/core/Terminal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 namespace terminal {
+
+namespace {
+// The echo a hidden prompt turned off, for a signal that ends the program
+// while the prompt waits.
+termios gSaved{};
+std::atomic<bool> gHidden{false};
+}  // namespace
+
+void RestoreEcho() {
+    if (gHidden.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+}
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
@@ -20,6 +32,8 @@ std::optional<QString> ReadLine(const QString &prompt, bool secret) {
     if (hide) {
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
+        gSaved = saved;
+        gHidden = true;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     std::string line;
@@ -30,6 +44,7 @@ std::optional<QString> ReadLine(const QString &prompt, bool secret) {
         line.push_back(char(c));
     }
     if (hide) {
+        gHidden = false;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fputs("\n", stderr);
     }

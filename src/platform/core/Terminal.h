@@ -14,4 +14,7 @@ bool InputIsTerminal();
 std::optional<QString> ReadLine(const QString &prompt, bool secret);
 void Out(const QString &text);  // standard output, UTF-8
 void Err(const QString &text);  // standard error, UTF-8
+// Turns the echo back on if a secret prompt turned it off (for a signal that
+// ends the program during the prompt).
+void RestoreEcho();
 }  // namespace terminal

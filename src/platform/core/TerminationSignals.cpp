@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <mutex>
 #include <sys/signalfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +15,25 @@ sigset_t TerminationSet() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     return set;
+}
+
+// The watch thread and the holds meet here.
+std::mutex gMutex;
+int gHolds = 0;
+int gPending = 0;
+
+[[noreturn]] void EndBySignal(int signal) {
+    // As if the signal had never been blocked: the parent sees how it ended.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 }  // namespace
@@ -36,4 +57,40 @@ void InstallTerminationHandler(std::function<void()> onTerminate) {
         }
         onTerminate();
     });
+}
+
+void StartTerminationWatch(std::function<void()> beforeEnd) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    std::thread([beforeEnd = std::move(beforeEnd)] {
+        const sigset_t set = TerminationSet();
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&set, &signal) != 0) continue;
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (gHolds > 0) {
+                if (gPending == 0) gPending = signal;
+                continue;
+            }
+            // Still under the lock: no hold can begin before the program has ended.
+            if (beforeEnd) beforeEnd();
+            EndBySignal(signal);
+        }
+    }).detach();
+}
+
+int TerminationPending() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gPending;
+}
+
+TTerminationHold::TTerminationHold() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    ++gHolds;
+}
+
+TTerminationHold::~TTerminationHold() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    --gHolds;
 }
