@@ -48,9 +48,15 @@ struct Cli {
         db.Close();
     }
     // The command started, not waited for.
-    std::unique_ptr<QProcess> Start(const QStringList &args) const {
+    // display: another desktop than the test's (none).
+    std::unique_ptr<QProcess> Start(const QStringList &args, const QString &display = QString()) const {
         auto p = std::make_unique<QProcess>();
         p->setWorkingDirectory(folder.Path());
+        if (!display.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            p->setProcessEnvironment(env);
+        }
         p->start(folder.File(QStringLiteral("tresoro-cli")), args);
         p->waitForStarted();
         return p;
@@ -322,7 +328,8 @@ private slots:
         cli.Seed();
         cli.Fill(3000);
         QCOMPARE(cli({QStringLiteral("backup")}).Code, 0);
-        const auto restore = cli.Start({QStringLiteral("restore")});
+        // Started from a desktop, the other commands from a terminal without one.
+        const auto restore = cli.Start({QStringLiteral("restore")}, QStringLiteral(":4711"));
         const QString holder = QStringLiteral("tresoro-cli restore (Prozess %1)").arg(restore->processId());
         // The service writes the new file: the old one has no connection now.
         const QString fresh = cli.folder.File(QStringLiteral("tresoro.gdb.neu"));
@@ -339,7 +346,7 @@ private slots:
                 continue;
             }
             QCOMPARE(add.Code, 2);
-            QVERIFY2(add.Err.contains(holder), qPrintable(add.Err));
+            QVERIFY2(add.Err.contains(holder), qPrintable(add.Err));  // which program, which process
             ++refused;
         }
         QVERIFY2(refused > 0, "no command met the running restore");
