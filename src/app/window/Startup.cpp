@@ -6,6 +6,7 @@
 
 #include "app/window/MainWindow.h"
 #include "app/window/icons/ImageListMain.h"
+#include "platform/core/ChildProcess.h"
 #include "platform/core/DatabaseLock.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/SingleInstance.h"
@@ -130,7 +131,10 @@ bool TTresoroApp::Start() {
                                             // The core names the connection images by the program's numbers.
                                             w->StatusBarMain->SetPanelImage(image == 13 ? ImageListMain::DatabaseDisconnected
                                                                                         : ImageListMain::DatabaseConnected);
-                                        }, [w] { w->FormShow(); }},
+                                        }, [w] {
+                                            w->FormShow();
+                                            MarkDescriptorsCloseOnExec();
+                                        }},
                                        w);
     frmMasterKW->StartBackup = [backup] { backup->StartBackupFromMasterWindow(); };
     // --- end of backup and restore ---
@@ -139,6 +143,9 @@ bool TTresoroApp::Start() {
     w->show();
     phase("window_shown");
     w->FormShow();
+    // What the database client opened while connecting is no child's
+    // business (the desktop's browser or mail program, the updater).
+    MarkDescriptorsCloseOnExec();
     // The keyboard starts in the project list.
     w->DBGridProjekte->setFocus(Qt::OtherFocusReason);
     phase("form_show");

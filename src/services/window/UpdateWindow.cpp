@@ -50,6 +50,8 @@ TfrmUpdate::TfrmUpdate(QWidget *parent, TDataModule1 &dm, TShell &shell)
     connect(engine_.get(), &TWebUpdate::OnFileProgress, this, &TfrmUpdate::WebUpdateFileProgress);
     connect(engine_.get(), &TWebUpdate::OnBeforeFileDownload, this, &TfrmUpdate::WebUpdateBeforeFileDownload);
     connect(engine_.get(), &TWebUpdate::OnFileDownloaded, this, &TfrmUpdate::WebUpdateFileDownloaded);
+    // The updater must find the database closed and this program's handles gone.
+    engine_->BeforeHandOver = [this] { links::Guard([this] { dm_.CloseDatabase(); }); };
 }
 
 TfrmUpdate::~TfrmUpdate() { RestoreScreenCursor(); }

@@ -21,6 +21,7 @@
 #include <spawn.h>
 #include <vector>
 
+#include "platform/core/ChildProcess.h"
 #include "platform/core/Cp1252.h"
 #include "services/core/update/ControlFile.h"
 #include "services/core/update/Szdd.h"
@@ -225,8 +226,11 @@ bool TWebUpdate::RunProgram(const QString &commandLine, const char *key) {
             reason = QStringLiteral("%1 refused: %2 lies outside the program folder").arg(QLatin1String(key), program);
         else if (!QFileInfo(program).isFile() || !QFileInfo(program).isExecutable())
             reason = QStringLiteral("%1 refused: %2 is no executable file").arg(QLatin1String(key), program);
-        else if (!QProcess::startDetached(program, args, ProgramFolder))
-            reason = QStringLiteral("%1: %2 cannot be started").arg(QLatin1String(key), program);
+        else {
+            MarkDescriptorsCloseOnExec();
+            if (!QProcess::startDetached(program, args, ProgramFolder))
+                reason = QStringLiteral("%1: %2 cannot be started").arg(QLatin1String(key), program);
+        }
     }
     if (reason.isEmpty()) return true;
     Refuse(946, commandLine, reason);
@@ -448,6 +452,9 @@ TWebUpdate::TResult TWebUpdate::Restart(const TControlFile &control) {
         std::vector<char *> argv;
         for (QByteArray &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The program lets go of its database before the updater exists.
+        if (BeforeHandOver) BeforeHandOver();
+        MarkDescriptorsCloseOnExec();
         pid_t child = 0;
         code = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     }

@@ -56,6 +56,8 @@ public:
     std::function<bool()> IsOnline;
     // Where the updater comes from: the SZDD image of resource "UPD".
     std::function<QByteArray()> UpdaterImage;
+    // Run just before the updater starts: the program closes its database.
+    std::function<void()> BeforeHandOver;
 
     void SetPrompts(std::shared_ptr<TUpdatePrompts> prompts);
 
