@@ -167,7 +167,16 @@ int RunTresoro(int argc, char **argv) {
     params.removeFirst();
     TTresoroApp program(QApplication::applicationFilePath(), params);
     if (!program.Start()) return 0;
-    InstallTerminationHandler([&program] { program.frmMain->CloseWithoutAsking(); });
+    InstallTerminationHandler([&program] {
+        // A running update check is cancelled first, and the window closes
+        // once the engine has returned: closing under it would pull its
+        // downloads away mid-way.
+        TfrmMain *w = program.frmMain.get();
+        if (program.frmUpdate && program.frmUpdate->Running())
+            program.frmUpdate->CancelRun([w] { w->CloseWithoutAsking(); });
+        else
+            w->CloseWithoutAsking();
+    });
     const int loop = program.frmMain->isVisible() ? app.exec() : 0;
     return program.ExitCode() != 0 ? program.ExitCode() : loop;
 }

@@ -82,8 +82,12 @@ void TfrmUpdate::ReadyButton() {
 void TfrmUpdate::CBAutomaticUpdateEnabledClick() { UpdateSettingChanged = true; }
 
 void TfrmUpdate::done(int result) {
-    // Closing while the engine runs waits for it: its events still arrive here.
-    if (running_) return;
+    // Closing while the engine runs cancels the check and closes once the
+    // engine has returned: its events still arrive here until then.
+    if (running_) {
+        CancelRun();
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -91,10 +95,21 @@ void TfrmUpdate::done(int result) {
 void TfrmUpdate::closeEvent(QCloseEvent *event) {
     if (running_) {
         event->ignore();
+        CancelRun();
         return;
     }
     FormClose();
     QDialog::closeEvent(event);
+}
+
+void TfrmUpdate::CancelRun(std::function<void()> afterRun) {
+    if (!running_) {
+        if (afterRun) afterRun();
+        return;
+    }
+    if (afterRun) afterRun_ = std::move(afterRun);
+    closeAfterRun_ = true;
+    engine_->Cancel();
 }
 
 void TfrmUpdate::FormClose() {
@@ -111,6 +126,8 @@ void TfrmUpdate::FormClose() {
 }
 
 void TfrmUpdate::BitBtnWebUpdateClick() {
+    // One check at a time: a second would pull the first one's connection away.
+    if (running_) return;
     BitBtnWebUpdate->setText(QStringLiteral("Updateprüfung gestartet..."));
     BitBtnWebUpdate->setEnabled(false);
     TWebUpdate &engine = *engine_;
@@ -120,20 +137,26 @@ void TfrmUpdate::BitBtnWebUpdateClick() {
     engine.ProcessId = QCoreApplication::applicationPid();
     running_ = true;
     closeAfterRun_ = false;
+    readyAfterRun_ = false;
     TWebUpdate::TResult result = TWebUpdate::TResult::NoConnection;
     try {
         result = engine.DoUpdate();
     } catch (const std::exception &e) {
-        running_ = false;
-        RestoreScreenCursor();
         shell_.ShowError(e);
-        return;
     }
     running_ = false;
     RestoreScreenCursor();
+    // The button comes back only now: until the engine has returned, a
+    // second check would run inside the first.
+    if (readyAfterRun_) ReadyButton();
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         close();
+    }
+    if (afterRun_) {
+        const std::function<void()> then = std::move(afterRun_);
+        afterRun_ = nullptr;
+        then();
     }
     if (result == TWebUpdate::TResult::Terminate && OnTerminate) OnTerminate();
 }
@@ -146,11 +169,11 @@ void TfrmUpdate::WebUpdateStatus(int number, const QString &text, int errorCode,
         TDialogs::Current().MessageBox(
             QStringLiteral("Datei TRESORO.INF auf Updateserver nicht gefunden -> WUPDATE.LOG\r\nInternetzugang freigeschaltet?"),
             QStringLiteral("Fehler"), TMsgIcon::None, mbOK);
-        ReadyButton();
+        readyAfterRun_ = true;
     } else if (statusCode == 4) {
         TDialogs::Current().MessageBox(QStringLiteral("Keine neue Version von Tresoro verfügbar\r\nDies ist die aktuelle Version."),
                                        QStringLiteral("Information"), TMsgIcon::None, mbOK);
-        ReadyButton();
+        readyAfterRun_ = true;
         // The engine is still running its check: the window closes once it returns.
         closeAfterRun_ = true;
         links::Guard([this] { updatecheck::WriteLastUpdateCheck(dm_); });

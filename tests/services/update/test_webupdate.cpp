@@ -213,6 +213,37 @@ private slots:
         }));
     }
 
+    // A cancel in the middle of the downloads ends the check at once: the
+    // program file already downloaded for the updater goes, nothing is
+    // restarted; a second check started meanwhile is refused.
+    void aCancelledCheckLeavesNothingBehind() {
+        const QString standin = Prog(QStringLiteral("standin"));
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_V1), standin));
+        server_->Serve(QStringLiteral("/f/standin"), ReadAll(QStringLiteral(STANDIN_V2)));
+        TRoute hang;
+        hang.What = TRoute::Kind::NoAnswer;
+        server_->Route(QStringLiteral("/f/haengt"), hang);
+        engine_->Limits.AnswerTimeoutMs = 20000;  // a cancel ends this wait long before
+        TWebUpdate::TResult nested = TWebUpdate::TResult::NoUpdate;
+        connect(engine_.get(), &TWebUpdate::OnBeforeFileDownload, this, [this, &nested](const QString &url) {
+            if (!url.endsWith(QLatin1String("/f/haengt"))) return;
+            QTimer::singleShot(200, this, [this, &nested] {
+                nested = engine_->DoUpdate();
+                engine_->Cancel();
+            });
+        });
+        dialogs_->AnswerMessage(mbYes);
+        QCOMPARE(Run("[update]\nunconditional=1\n[application]\nappupdate=1\nappname=standin\nappcomps=standin\nsilentrestart=1\n"
+                     "[files]\ncount=2\n[file1]\nurl=/f/standin\n[file2]\nurl=/f/haengt\n"),
+                 TWebUpdate::TResult::Cancelled);
+        QCOMPARE(nested, TWebUpdate::TResult::Busy);
+        QVERIFY(!engine_->Running());
+        QCOMPARE(Numbers().count(963), 1);
+        QVERIFY(!Numbers().contains(958));
+        QCOMPARE(QDir(Prog()).entryList({QStringLiteral("WUPD*")}, QDir::Files), QStringList{QStringLiteral("WUPDATE.LOG")});
+        QCOMPARE(ReadAll(standin), ReadAll(QStringLiteral(STANDIN_V1)));
+    }
+
     // The hand-over with the real terminal program as the updated program.
     // This process ("the program") has the database attached through the
     // client library when the updater starts, lets go of it and ends; the
