@@ -152,6 +152,19 @@ bool TTresoroApp::Start() {
     return true;
 }
 
+void TTresoroApp::TerminationSignalArrived() {
+    if (!frmMain) return;
+    // A running update check is cancelled first, and the window closes once
+    // the engine has returned: closing under it would pull its downloads
+    // away mid-way. A backup or restore holds the close back by itself
+    // until its run has ended.
+    TfrmMain *w = frmMain.get();
+    if (frmUpdate && frmUpdate->Running())
+        frmUpdate->CancelRun([w] { w->CloseWithoutAsking(); });
+    else
+        w->CloseWithoutAsking();
+}
+
 int TTresoroApp::ExitCode() const { return frmMain ? frmMain->ExitCode() : 0; }
 
 int RunTresoro(int argc, char **argv) {
@@ -167,16 +180,7 @@ int RunTresoro(int argc, char **argv) {
     params.removeFirst();
     TTresoroApp program(QApplication::applicationFilePath(), params);
     if (!program.Start()) return 0;
-    InstallTerminationHandler([&program] {
-        // A running update check is cancelled first, and the window closes
-        // once the engine has returned: closing under it would pull its
-        // downloads away mid-way.
-        TfrmMain *w = program.frmMain.get();
-        if (program.frmUpdate && program.frmUpdate->Running())
-            program.frmUpdate->CancelRun([w] { w->CloseWithoutAsking(); });
-        else
-            w->CloseWithoutAsking();
-    });
+    InstallTerminationHandler([&program] { program.TerminationSignalArrived(); });
     const int loop = program.frmMain->isVisible() ? app.exec() : 0;
     return program.ExitCode() != 0 ? program.ExitCode() : loop;
 }

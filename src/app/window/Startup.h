@@ -35,6 +35,9 @@ public:
     // told to come to the front and the user was told why this one ends).
     bool Start();
     int ExitCode() const;
+    // What a termination signal does: the program closes without asking,
+    // once a running update check or backup or restore has ended.
+    void TerminationSignalArrived();
 
     // Told the name of each start-up phase as it ends (a benchmark times them).
     std::function<void(const char *)> PhaseDone;
