@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QScreen>
+#include <optional>
+#include <stdexcept>
 
 #include "app/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
@@ -139,13 +141,15 @@ void TfrmUpdate::BitBtnWebUpdateClick() {
     closeAfterRun_ = false;
     readyAfterRun_ = false;
     TWebUpdate::TResult result = TWebUpdate::TResult::NoConnection;
+    std::optional<std::runtime_error> error;
     try {
         result = engine.DoUpdate();
     } catch (const std::exception &e) {
-        shell_.ShowError(e);
+        error.emplace(e.what());
     }
     running_ = false;
     RestoreScreenCursor();
+    if (error) shell_.ShowError(*error);
     // The button comes back only now: until the engine has returned, a
     // second check would run inside the first.
     if (readyAfterRun_) ReadyButton();
