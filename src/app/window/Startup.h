@@ -1,8 +1,8 @@
 #pragma once
 // The program's objects in their creation order, and the start-up sequence:
 // the log first (it outlives every window), the main window with the
-// single-instance check before its FormCreate, the data module, the other
-// windows, then the main window is shown.
+// single-instance check and the database lock before its FormCreate, the data
+// module, the other windows, then the main window is shown.
 
 #include <QString>
 #include <QStringList>

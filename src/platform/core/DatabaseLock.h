@@ -15,7 +15,10 @@
 //
 // A program folder without write permission (an installation owned by
 // another user) takes a lock file in the temporary folder instead, named
-// after the database's canonical path.
+// after the database's canonical path. A lock file already there is used
+// even when it cannot be written (flock needs no write access): a folder
+// shared by users who may and may not write to it should carry one, or the
+// two kinds of user would lock different files.
 
 #include <QString>
 
