@@ -523,6 +523,8 @@ int BackupOrRestore(TSession &s, const QStringList &args, bool backup) {
     private:
         QStringList &errors_;
     };
+    // Held beyond the run itself, so that its report is never cut off.
+    TTerminationHold hold;
     TBackupRestore run(s.dm, s.shell);
     if (args.size() == 2) run.BackupFileName = QFileInfo(args.at(1)).absoluteFilePath();
     // Reopening is no part of the run's outcome: the file is in place or not.
