@@ -1,5 +1,6 @@
 #include "platform/core/TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <mutex>
@@ -50,7 +51,9 @@ void InstallTerminationHandler(std::function<void()> onTerminate) {
     const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd < 0) return;
     installed = true;
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    // It lives as long as the application object.
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, onTerminate = std::move(onTerminate)] {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
