@@ -17,7 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/core/SingleInstance.h"
+#include "platform/core/DatabaseLock.h"
 #include "screenshots/core/JpegCodec.h"
 #include "store/core/SqlStatement.h"
 #include "support/Committed.h"
@@ -56,6 +56,31 @@ struct Cli {
         }
         tr.Commit();
         db.Close();
+    }
+    // The command started, not waited for.
+    // display: another desktop than the test's (none).
+    std::unique_ptr<QProcess> Start(const QStringList &args, const QString &display = QString()) const {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(folder.Path());
+        if (!display.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            p->setProcessEnvironment(env);
+        }
+        p->start(folder.File(QStringLiteral("tresoro-cli")), args);
+        p->waitForStarted();
+        return p;
+    }
+    // Projects (up to 10,000) with an access record each whose remark makes a restore take a while.
+    void Fill(int projects) const {
+        Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) "
+                            "with recursive d (x) as (select 0 from RDB$DATABASE union all select x + 1 from d where x < 9) "
+                            "select gen_id(GEN_TBLPROJEKT_ID, 1), 'Projekt ' || n from "
+                            "(select a.x * 1000 + b.x * 100 + c.x * 10 + e.x as n from d a, d b, d c, d e) where n < %1")
+                 .arg(projects));
+        Exec(QStringLiteral("insert into TBLZUGANGSDATEN (ID, USERID, BESCHREIBUNG, PROJEKTID) "
+                            "select gen_id(GEN_TBLZUGANGSDATEN_ID, 1), 'kunde', lpad('', 8000, 'Bemerkung '), ID "
+                            "from TBLPROJEKT where PROJEKTNAME starting with 'Projekt '"));
     }
     // A master password and the project "Bank" (#1).
     void Seed() const {
@@ -397,13 +422,124 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Notes: <Notiz> & mehr")), qPrintable(shown));
     }
 
-    void theWindowsLockKeepsItOut() {
+    // The window holds its database for its whole run: a command on it is
+    // refused, naming the window; a command on another database runs.
+    void theWindowsDatabaseLockKeepsItOut() {
         Cli cli;
-        TSingleInstance window(QStringLiteral("Tresoro"));
-        QVERIFY(window.TryAcquire());
+        TDatabaseLock window(cli.folder.File(QStringLiteral("tresoro.gdb")));
+        QVERIFY(window.TryAcquire(QStringLiteral("Tresoro")));
         const TRun run = cli({QStringLiteral("projects")});
         QCOMPARE(run.Code, 2);
-        QVERIFY(run.Err.contains(QStringLiteral("Tresoro läuft bereits")));
+        QVERIFY2(run.Err.contains(QStringLiteral("Tresoro (Prozess %1)").arg(QCoreApplication::applicationPid())), qPrintable(run.Err));
+        QVERIFY(QFile::copy(cli.folder.File(QStringLiteral("tresoro.gdb")), cli.folder.File(QStringLiteral("andere.gdb"))));
+        const TRun other = cli({QStringLiteral("--database"), cli.folder.File(QStringLiteral("andere.gdb")), QStringLiteral("projects")});
+        QVERIFY2(other.Code == 0, qPrintable(other.Err));
+        window.Release();
+        QCOMPARE(cli({QStringLiteral("projects")}).Code, 0);
+    }
+
+    // A restore holds the database from its first step to its last: whatever
+    // another command tries meanwhile is refused, and nothing that reported
+    // success is lost to the file the restore puts in place.
+    void aRestoreKeepsEveryOtherCommandOut() {
+        Cli cli;
+        cli.Seed();
+        cli.Fill(3000);
+        QCOMPARE(cli({QStringLiteral("backup")}).Code, 0);
+        // Started from a desktop, the other commands from a terminal without one.
+        const auto restore = cli.Start({QStringLiteral("restore")}, QStringLiteral(":4711"));
+        const QString holder = QStringLiteral("tresoro-cli restore (Prozess %1)").arg(restore->processId());
+        // The service writes the new file: the old one has no connection now.
+        const QString fresh = cli.folder.File(QStringLiteral("tresoro.gdb.neu"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fresh) || restore->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(QFile::exists(fresh), "the restore ended before it could be watched");
+        QStringList reported;
+        int refused = 0;
+        // Until the restore has ended (the loop's condition waits for it).
+        for (int i = 0; !restore->waitForFinished(10); ++i) {
+            const QString name = QStringLiteral("Neu %1").arg(i);
+            const TRun add = cli({QStringLiteral("add-project"), name});
+            if (add.Code == 0) {
+                reported << name;
+                continue;
+            }
+            QCOMPARE(add.Code, 2);
+            QVERIFY2(add.Err.contains(holder), qPrintable(add.Err));  // which program, which process
+            ++refused;
+        }
+        QVERIFY2(refused > 0, "no command met the running restore");
+        QCOMPARE(restore->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(restore->exitCode() == 0, restore->readAllStandardError().constData());
+        QVERIFY(QString::fromUtf8(restore->readAllStandardOutput()).contains(QStringLiteral("wiederhergestellt")));
+        QCOMPARE(cli.Committed(QStringLiteral("select count(*) from TBLPROJEKT")).toInt(), 3001 + reported.size());
+        for (const QString &name : std::as_const(reported))
+            QCOMPARE(cli.Committed(QStringLiteral("select count(*) from TBLPROJEKT where PROJEKTNAME = '%1'").arg(name)).toInt(), 1);
+    }
+
+    // A termination signal during a backup or restore waits for its end: the
+    // run finishes, says so, and the new file is in place; nothing is cut
+    // off between the service and the rename.
+    void aTerminationSignalLetsTheRunFinish_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("backup, SIGTERM") << true << int(SIGTERM);
+        QTest::newRow("restore, SIGTERM") << false << int(SIGTERM);
+        QTest::newRow("restore, SIGINT") << false << int(SIGINT);
+    }
+    void aTerminationSignalLetsTheRunFinish() {
+        QFETCH(bool, backup);
+        QFETCH(int, signal);
+        Cli cli;
+        cli.Seed();
+        cli.Fill(3000);
+        QCOMPARE(cli({QStringLiteral("backup")}).Code, 0);
+        // Only a finished restore takes this one away again.
+        cli.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (gen_id(GEN_TBLPROJEKT_ID, 1), 'Nach dem Backup')"));
+        const QString backupFile = cli.folder.File(QStringLiteral("tresorobackup.gbk"));
+        const auto run = cli.Start({backup ? QStringLiteral("backup") : QStringLiteral("restore")});
+        const QString fresh = backup ? backupFile + QStringLiteral(".neu") : cli.folder.File(QStringLiteral("tresoro.gdb.neu"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fresh) || run->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(QFile::exists(fresh), "the run ended before the signal");
+        ::kill(pid_t(run->processId()), signal);
+        QVERIFY(run->waitForFinished(60000));
+        const QString err = QString::fromUtf8(run->readAllStandardError());
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run->exitCode() == 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Das Signal %1 kam während des Laufs").arg(signal)), qPrintable(err));
+        QVERIFY(!QFile::exists(fresh));
+        const QString out = QString::fromUtf8(run->readAllStandardOutput());
+        if (backup) {
+            QVERIFY2(out.contains(QStringLiteral("wurde geschrieben")), qPrintable(out));
+            // The new backup holds what the database held: the project added after the first one.
+            QCOMPARE(cli({QStringLiteral("restore")}).Code, 0);
+            QCOMPARE(cli.Committed(QStringLiteral("select count(*) from TBLPROJEKT where PROJEKTNAME = 'Nach dem Backup'")).toInt(), 1);
+        } else {
+            QVERIFY2(out.contains(QStringLiteral("wiederhergestellt")), qPrintable(out));
+            QCOMPARE(cli.Committed(QStringLiteral("select count(*) from TBLPROJEKT where PROJEKTNAME = 'Nach dem Backup'")).toInt(), 0);
+        }
+        QCOMPARE(cli.Committed(QStringLiteral("select count(*) from TBLPROJEKT where PROJEKTNAME <> 'Nach dem Backup'")).toInt(), 3001);
+    }
+
+    // Outside a run a termination signal ends the command at once, even
+    // while it waits for a password.
+    void aTerminationSignalOutsideARunEndsTheCommand() {
+        Cli cli;
+        cli.Seed();
+        QCOMPARE(cli({QStringLiteral("add-access"), QStringLiteral("Bank"), QStringLiteral("kunde")}, QStringLiteral("Erstes-1\ngeheim\n")).Code, 0);
+        const auto reveal = cli.Start({QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("kunde")});
+        // It holds the database and waits for the master password. (Asking
+        // before it holds it would take the lock from it on a busy machine.)
+        auto holder = [&cli] {
+            QFile lock(cli.folder.File(QStringLiteral("tresoro.gdb.lock")));
+            return lock.open(QIODevice::ReadOnly) ? QString::fromUtf8(lock.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holder().contains(QString::number(reveal->processId())), 30000);
+        QCOMPARE(cli({QStringLiteral("projects")}).Code, 2);
+        QCOMPARE(reveal->state(), QProcess::Running);
+        reveal->terminate();
+        QVERIFY(reveal->waitForFinished(30000));
+        QCOMPARE(reveal->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(cli({QStringLiteral("projects")}).Out, QStringLiteral("1\tBank\n"));
     }
 
     // What a hostile argument or typed line meets: the exit status, a message

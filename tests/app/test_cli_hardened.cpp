@@ -175,7 +175,9 @@ private slots:
         QVERIFY(!QFile::exists(v.folder.File(QStringLiteral("tresorobackup.gbk"))));
         const TRun harden = v({QStringLiteral("harden")}, kMaster + QLatin1Char('\n'));
         QCOMPARE(harden.Code, 0);
-        QCOMPARE(harden.Out, QStringLiteral("Tresor gehärtet: 30 Kennwörter und 1 Bilder neu verschlüsselt\n"));
+        QVERIFY2(harden.Out.endsWith(QStringLiteral("Tresor gehärtet: 30 Kennwörter und 1 Bilder neu verschlüsselt\n")), qPrintable(harden.Out));
+        QVERIFY2(harden.Out.startsWith(QStringLiteral("Das Backup %1 wurde geschrieben.").arg(v.folder.File(QStringLiteral("tresorobackup.gbk")))),
+                 qPrintable(harden.Out));
         QVERIFY(QFile::exists(v.folder.File(QStringLiteral("tresorobackup.gbk"))));  // the backup came first
         QCOMPARE(v.Committed(QStringLiteral("select MASTERKENNWORT from TBLALLGEMEIN")).toString(), QStringLiteral("ARGON2ID"));
         for (int i : {1, 17, 30})

@@ -11,6 +11,7 @@
 #include "support/window/ShownText.h"
 #include "AppFixture.h"
 #include "planning/window/PlannerCalendar.h"
+#include "platform/core/DatabaseLock.h"
 #include "platform/core/SingleInstance.h"
 #include "store/core/DataSet.h"
 
@@ -150,6 +151,32 @@ private slots:
         QVERIFY(first.readAll().contains("activated"));
         ::kill(pid_t(first.processId()), SIGKILL);
         first.waitForFinished();
+    }
+
+    // Another program on the same database, from any desktop or terminal,
+    // keeps the window out; the message says which.
+    void aProgramHoldingTheDatabaseKeepsTheWindowOut() {
+        AppFixture f;
+        TDatabaseLock other(f.folder.File(QStringLiteral("tresoro.gdb")));
+        QVERIFY(other.TryAcquire(QStringLiteral("tresoro-cli restore")));
+        QVERIFY(!f.app->Start());
+        QVERIFY(!f.app->DataModule1);
+        const auto messages = f.dialogs.Messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().Text.startsWith(
+                     QStringLiteral("Es darf nur eine Instanz von Tresoro gestartet werden (kein Mehrbenutzerbetrieb möglich)\r\n")),
+                 qPrintable(messages.first().Text));
+        QVERIFY2(messages.first().Text.contains(QStringLiteral("tresoro-cli restore (Prozess %1)").arg(QCoreApplication::applicationPid())),
+                 qPrintable(messages.first().Text));
+        other.Release();
+        // Once it has gone the window starts, and holds the database itself.
+        f.app = std::make_unique<TTresoroApp>(f.folder.ProgramFile(), QStringList{}, f.LockName());
+        QVERIFY(f.app->Start());
+        TDatabaseLock after(f.folder.File(QStringLiteral("tresoro.gdb")));
+        QVERIFY(!after.TryAcquire(QStringLiteral("tresoro-cli projects")));
+        QCOMPARE(after.HolderProgram(), QStringLiteral("Tresoro"));
+        f.Finish();
+        QVERIFY(after.TryAcquire(QStringLiteral("tresoro-cli projects")));
     }
 
     void closingAsksAboutAPendingInsert() {

@@ -112,6 +112,48 @@ private slots:
         QCOMPARE(r.Committed(QStringLiteral("select LASTUPDATETESTDATUM from TBLALLGEMEIN")).toDate(), QDate(2020, 5, 5));
     }
 
+    // An error box in the middle of a run (a missing file) does not bring the
+    // button back while a second file still downloads: a second check cannot
+    // start inside the first. Closing the window then cancels the run, and
+    // no downloaded piece stays in the program folder.
+    void aRunningCheckKeepsTheButtonAndClosingCancelsIt() {
+        Run r;
+        r.server.Serve(QStringLiteral("/update/tresoro.inf"),
+                       "[update]\nunconditional=1\n[files]\ncount=2\n[file1]\nurl=/f/fehlt\n[file2]\nurl=/f/haengt\n");
+        TRoute hang;
+        hang.What = TRoute::Kind::NoAnswer;
+        r.server.Route(QStringLiteral("/f/haengt"), hang);
+        QVERIFY(r.app->Start());
+        TWebUpdate &engine = r.Window().WebUpdate();
+        engine.Limits.AnswerTimeoutMs = 20000;  // a cancel ends this wait long before
+        r.dialogs.AnswerMessage(mbYes);           // download the files
+        r.dialogs.AnswerMessage(mbOK);            // the missing file's box
+        int checks = 0;
+        QObject::connect(&engine, &TWebUpdate::OnStatus, [&checks](int number, const QString &, int, int) { checks += number == 963; });
+        bool enabledMeanwhile = true;
+        r.Open([&](TfrmUpdate &w) {
+            QObject::connect(&engine, &TWebUpdate::OnBeforeFileDownload, &w, [&](const QString &url) {
+                if (!url.endsWith(QLatin1String("/f/haengt"))) return;
+                QTimer::singleShot(300, &w, [&] {
+                    enabledMeanwhile = w.BitBtnWebUpdate->isEnabled();
+                    QTest::mouseClick(w.BitBtnWebUpdate, Qt::LeftButton);
+                    w.close();
+                });
+            });
+            QTest::mouseClick(w.BitBtnWebUpdate, Qt::LeftButton);
+            QVERIFY(!w.isVisible());
+        });
+        QVERIFY(!enabledMeanwhile);
+        QCOMPARE(checks, 1);
+        QVERIFY(!engine.Running());
+        QCOMPARE(QDir(r.folder.Path()).entryList({QStringLiteral("WUPD*")}, QDir::Files), QStringList{QStringLiteral("WUPDATE.LOG")});
+        QFile log(r.folder.File(QStringLiteral("WUPDATE.LOG")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("Check cancelled"));
+        QVERIFY(r.Main().isVisible());
+        r.Finish();
+    }
+
     void theWindowOpensByItselfOnlyWhenBothAreOld_data() {
         QTest::addColumn<int>("days");
         QTest::addColumn<bool>("opens");

@@ -11,11 +11,13 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/GermanFormat.h"
+#include "platform/core/DatabaseLock.h"
 #include "platform/core/OutputFile.h"
 #include "platform/core/SingleInstance.h"
 #include "vault/core/VaultKeys.h"
 #include "planning/core/PlanningRules.h"
 #include "platform/core/Terminal.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/core/TypedText.h"
 #include "records/core/DetailKinds.h"
 #include "records/core/ProjectRules.h"
@@ -82,7 +84,9 @@ const char *const kHelp =
     "PROJEKT ist der Name oder #ID, USERID die UserID oder #ID der Zugangsdaten (show zeigt\n"
     "sie). Namen, die mit - beginnen, stehen nach --. Ohne Terminal liest tresoro-cli\n"
     "Kennwörter zeilenweise von der Standardeingabe. Exit-Status: 0 erledigt, 1 abgelehnt,\n"
-    "2 falscher Aufruf oder keine Datenbank.\n";
+    "2 falscher Aufruf oder keine Datenbank (auch: ein anderes Programm benutzt sie gerade).\n"
+    "backup und restore enden mit 0 genau dann, wenn die neue Datei an ihrem Platz ist; ein\n"
+    "Signal zum Beenden wartet bis zu ihrem Ende.\n";
 
 using typed::Escaped;
 using typed::TKind;
@@ -631,18 +635,41 @@ int BackupOrRestore(TSession &s, const TArgs &args, bool backup) {
     private:
         QStringList &errors_;
     };
+    // Held beyond the run itself, so that its report is never cut off.
+    TTerminationHold hold;
     TBackupRestore run(s.dm, s.shell);
     if (words.size() == 1) run.BackupFileName = QFileInfo(words.at(0)).absoluteFilePath();
-    run.Reload = [&s] { s.dm.OpenDatabase(); };
+    // Reopening is no part of the run's outcome: the file is in place or not.
+    QString reopenError;
+    run.Reload = [&s, &reopenError] {
+        try {
+            s.dm.OpenDatabase();
+        } catch (const std::exception &e) {
+            reopenError = TDialogs::ErrorText(QString::fromStdString(e.what()));
+        }
+    };
     TDialogs::Install(std::make_unique<TRunDialogs>(s.shell.errors));
     const bool ok = backup ? run.Backuperzeugen1Click() : run.RestoredesBackups1Click();
     TDialogs::Install(nullptr);
-    if (!ok) {
-        QStringList why = s.shell.errors;
-        s.shell.errors.clear();
-        Refuse(why.isEmpty() ? QStringLiteral("%1 fehlgeschlagen").arg(backup ? QStringLiteral("Backup") : QStringLiteral("Restore"))
-                             : why.join(QLatin1Char('\n')));
-    }
+
+    // What the run left behind, which is what the exit status says: 0 only
+    // when the new file is in place.
+    QStringList report = s.shell.errors;
+    s.shell.errors.clear();
+    if (!ok && report.isEmpty())
+        report << QStringLiteral("%1 fehlgeschlagen").arg(backup ? QStringLiteral("Backup") : QStringLiteral("Restore"));
+    if (!reopenError.isEmpty()) report << QStringLiteral("Die Datenbank ließ sich danach nicht öffnen: ") + reopenError;
+    if (const int signal = TerminationPending())
+        report << QStringLiteral("Das Signal %1 kam während des Laufs; er wurde trotzdem zu Ende geführt.").arg(signal);
+    const QString outcome =
+        backup ? (run.Replaced() ? QStringLiteral("Das Backup %1 wurde geschrieben.").arg(run.BackupFile())
+                                 : QStringLiteral("Kein neues Backup; das vorige Backup %1 bleibt erhalten.").arg(run.BackupFile()))
+               : (run.Replaced() ? QStringLiteral("Die Datenbank %1 wurde aus dem Backup %2 wiederhergestellt.")
+                                       .arg(run.DatabaseFile(), run.BackupFile())
+                                 : QStringLiteral("Die Datenbank %1 bleibt unverändert.").arg(run.DatabaseFile()));
+    if (!run.Replaced()) Refuse((report << outcome).join(QLatin1Char('\n')));
+    for (const QString &line : std::as_const(report)) Err(line + QLatin1Char('\n'));
+    Out(outcome + QLatin1Char('\n'));
     return kDone;
 }
 
@@ -706,14 +733,7 @@ int Command(TSession &s, const QStringList &words) {
     Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(Escaped(command)));
 }
 
-int Dispatch(TSession &s, const QStringList &words) {
-    try {
-        return Command(s, words);
-    } catch (const terminal::EInterrupted &e) {
-        // Ended at a prompt: the session still closes the database in order.
-        return 128 + e.Signal;
-    }
-}
+int Dispatch(TSession &s, const QStringList &words) { return Command(s, words); }
 
 }  // namespace
 
@@ -729,11 +749,19 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
     }
     try {
         const QString database = TakeOption(args, QStringLiteral("--database"));
-        // One program at a time on the database: the window holds the same lock.
-        TSingleInstance lock(QStringLiteral("Tresoro"));
-        if (!lock.TryAcquire())
-            Usage(QStringLiteral("Tresoro läuft bereits; bitte zuerst das Programm beenden, dann tresoro-cli aufrufen."));
-        TSession session(programFile, database.isEmpty() ? QString() : QFileInfo(database).absoluteFilePath(), argsIn);
+        const QString file = QFileInfo(database.isEmpty() ? QFileInfo(programFile).absolutePath() + QStringLiteral("/tresoro.gdb")
+                                                          : database)
+                                 .absoluteFilePath();
+        if (!QFileInfo::exists(file)) Usage(QStringLiteral("Datenbank nicht gefunden: ") + file);
+        // One program at a time on the database, from the first step to the
+        // last: the window and every other command hold the same lock.
+        TDatabaseLock lock(file);
+        if (!lock.TryAcquire(QStringLiteral("tresoro-cli ") + args.value(0))) {
+            if (!lock.HeldByOther()) Usage(lock.ErrorText());
+            Usage(lock.ErrorText() + QStringLiteral(" tresoro-cli arbeitet nicht gleichzeitig mit einem anderen Programm auf "
+                                                    "der Datenbank; bitte nach dessen Ende erneut aufrufen."));
+        }
+        TSession session(programFile, database.isEmpty() ? QString() : file, argsIn);
         session.Open();
         const int rc = Dispatch(session, args);
         for (const QString &e : session.shell.errors) Err(e + QLatin1Char('\n'));

@@ -1,11 +1,14 @@
 #include "app/window/Startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include "app/window/HardenCommand.h"
 #include "app/window/MainWindow.h"
 #include "app/window/icons/ImageListMain.h"
+#include "platform/core/ChildProcess.h"
+#include "platform/core/DatabaseLock.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/TerminationSignals.h"
@@ -36,6 +39,8 @@ TTresoroApp::~TTresoroApp() {
     frmAboutBox.reset();
     frmMain.reset();
     DataModule1.reset();
+    // Only once the database is closed may another program have it.
+    DatabaseLock.reset();
     Instance.reset();
 }
 
@@ -51,6 +56,23 @@ bool TTresoroApp::Start() {
         TDialogs::Current().MessageBox(
             QStringLiteral("Es darf nur eine Instanz von Tresoro gestartet werden (kein Mehrbenutzerbetrieb möglich)"),
             TDialogs::ApplicationTitle(), TMsgIcon::Information, mbOK);
+        frmMain.reset();
+        return false;
+    }
+    // The desktop's lock keeps out a second window here; the database's lock
+    // keeps out every other program on the same file, from any desktop or
+    // terminal, for the whole run.
+    DatabaseLock = std::make_unique<TDatabaseLock>(QFileInfo(programFile_).absolutePath() + QStringLiteral("/tresoro.gdb"));
+    if (!DatabaseLock->TryAcquire(QStringLiteral("Tresoro"))) {
+        if (DatabaseLock->HeldByOther())
+            TDialogs::Current().MessageBox(
+                QStringLiteral("Es darf nur eine Instanz von Tresoro gestartet werden (kein Mehrbenutzerbetrieb möglich)\r\n") +
+                    DatabaseLock->ErrorText(),
+                TDialogs::ApplicationTitle(), TMsgIcon::Information, mbOK);
+        else
+            TDialogs::Current().MessageBox(DatabaseLock->ErrorText(), QStringLiteral("Programmabbruch"), TMsgIcon::Error, mbOK);
+        DatabaseLock.reset();
+        Instance.reset();
         frmMain.reset();
         return false;
     }
@@ -114,7 +136,10 @@ bool TTresoroApp::Start() {
                                             // The core names the connection images by the program's numbers.
                                             w->StatusBarMain->SetPanelImage(image == 13 ? ImageListMain::DatabaseDisconnected
                                                                                         : ImageListMain::DatabaseConnected);
-                                        }, [w] { w->FormShow(); }},
+                                        }, [w] {
+                                            w->FormShow();
+                                            MarkDescriptorsCloseOnExec();
+                                        }},
                                        w);
     frmMasterKW->StartBackup = [backup] { backup->StartBackupFromMasterWindow(); };
     QObject::connect(w->TBItemHaerten, &QAction::triggered, w, [this, w, backup] {
@@ -126,10 +151,26 @@ bool TTresoroApp::Start() {
     w->show();
     phase("window_shown");
     w->FormShow();
+    // What the database client opened while connecting is no child's
+    // business (the desktop's browser or mail program, the updater).
+    MarkDescriptorsCloseOnExec();
     // The keyboard starts in the project list.
     w->DBGridProjekte->setFocus(Qt::OtherFocusReason);
     phase("form_show");
     return true;
+}
+
+void TTresoroApp::TerminationSignalArrived() {
+    if (!frmMain) return;
+    // A running update check is cancelled first, and the window closes once
+    // the engine has returned: closing under it would pull its downloads
+    // away mid-way. A backup or restore holds the close back by itself
+    // until its run has ended.
+    TfrmMain *w = frmMain.get();
+    if (frmUpdate && frmUpdate->Running())
+        frmUpdate->CancelRun([w] { w->CloseWithoutAsking(); });
+    else
+        w->CloseWithoutAsking();
 }
 
 int TTresoroApp::ExitCode() const { return frmMain ? frmMain->ExitCode() : 0; }
@@ -147,7 +188,7 @@ int RunTresoro(int argc, char **argv) {
     params.removeFirst();
     TTresoroApp program(QApplication::applicationFilePath(), params);
     if (!program.Start()) return 0;
-    InstallTerminationHandler([&program] { program.frmMain->CloseWithoutAsking(); });
+    InstallTerminationHandler([&program] { program.TerminationSignalArrived(); });
     const int loop = program.frmMain->isVisible() ? app.exec() : 0;
     return program.ExitCode() != 0 ? program.ExitCode() : loop;
 }

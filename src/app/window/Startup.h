@@ -1,8 +1,8 @@
 #pragma once
 // The program's objects in their creation order, and the start-up sequence:
 // the log first (it outlives every window), the main window with the
-// single-instance check before its FormCreate, the data module, the other
-// windows, then the main window is shown.
+// single-instance check and the database lock before its FormCreate, the data
+// module, the other windows, then the main window is shown.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +21,7 @@ class TfrmKennwort;
 class TfrmInputMaster;
 class TfrmZoom;
 class TSingleInstance;
+class TDatabaseLock;
 
 class TTresoroApp {
 public:
@@ -34,6 +35,9 @@ public:
     // told to come to the front and the user was told why this one ends).
     bool Start();
     int ExitCode() const;
+    // What a termination signal does: the program closes without asking,
+    // once a running update check or backup or restore has ended.
+    void TerminationSignalArrived();
 
     // Told the name of each start-up phase as it ends (a benchmark times them).
     std::function<void(const char *)> PhaseDone;
@@ -41,6 +45,7 @@ public:
     THotLog Log;
     TVaultState Vault;  // the master password's and the access data's program state
     std::unique_ptr<TSingleInstance> Instance;
+    std::unique_ptr<TDatabaseLock> DatabaseLock;  // held until the data module is gone
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TDataModule1> DataModule1;
     std::unique_ptr<TfrmAboutBox> frmAboutBox;

@@ -9,16 +9,15 @@
 
 namespace terminal {
 bool InputIsTerminal();
-// Ctrl+C or SIGTERM while a line was read: the terminal is as it was before
-// the prompt, nothing typed is kept; the program ends with 128 + Signal.
-struct EInterrupted : std::runtime_error {
-    explicit EInterrupted(int signal);
-    int Signal;
-};
 // Shows `prompt` on standard error (on a terminal only) and reads one line
 // without its line end; echo is off while a secret is typed. Nothing at the
-// end of input; EInterrupted on a termination signal.
+// end of input. Ctrl+C or SIGTERM at the prompt ends the program by the
+// signal (the watch thread of TerminationSignals.h): the echo is restored
+// and nothing typed is kept.
 std::optional<QString> ReadLine(const QString &prompt, bool secret);
 void Out(const QString &text);  // standard output, UTF-8
 void Err(const QString &text);  // standard error, UTF-8
+// Turns the echo back on if a secret prompt turned it off (for a signal that
+// ends the program during the prompt).
+void RestoreEcho();
 }  // namespace terminal

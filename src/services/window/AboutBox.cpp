@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "platform/core/ChildProcess.h"
 #include "platform/core/Dialogs.h"
 #include "services/core/about/AboutFacts.h"
 
@@ -204,6 +205,13 @@ void TfrmAboutBox::FormShow() {
 }
 
 // A link the desktop cannot open reports nothing.
-void TfrmAboutBox::Image1Click() { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMail())); }
+// The desktop's handler is a program of its own: it inherits nothing of ours.
+void TfrmAboutBox::Image1Click() {
+    MarkDescriptorsCloseOnExec();
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMail()));
+}
 
-void TfrmAboutBox::ImageFirebirdClick() { QDesktopServices::openUrl(QUrl(DatabaseWebAddress())); }
+void TfrmAboutBox::ImageFirebirdClick() {
+    MarkDescriptorsCloseOnExec();
+    QDesktopServices::openUrl(QUrl(DatabaseWebAddress()));
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QScreen>
+#include <optional>
+#include <stdexcept>
 
 #include "app/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
@@ -50,6 +52,8 @@ TfrmUpdate::TfrmUpdate(QWidget *parent, TDataModule1 &dm, TShell &shell)
     connect(engine_.get(), &TWebUpdate::OnFileProgress, this, &TfrmUpdate::WebUpdateFileProgress);
     connect(engine_.get(), &TWebUpdate::OnBeforeFileDownload, this, &TfrmUpdate::WebUpdateBeforeFileDownload);
     connect(engine_.get(), &TWebUpdate::OnFileDownloaded, this, &TfrmUpdate::WebUpdateFileDownloaded);
+    // The updater must find the database closed and this program's handles gone.
+    engine_->BeforeHandOver = [this] { links::Guard([this] { dm_.CloseDatabase(); }); };
 }
 
 TfrmUpdate::~TfrmUpdate() { RestoreScreenCursor(); }
@@ -80,8 +84,12 @@ void TfrmUpdate::ReadyButton() {
 void TfrmUpdate::CBAutomaticUpdateEnabledClick() { UpdateSettingChanged = true; }
 
 void TfrmUpdate::done(int result) {
-    // Closing while the engine runs waits for it: its events still arrive here.
-    if (running_) return;
+    // Closing while the engine runs cancels the check and closes once the
+    // engine has returned: its events still arrive here until then.
+    if (running_) {
+        CancelRun();
+        return;
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -89,10 +97,21 @@ void TfrmUpdate::done(int result) {
 void TfrmUpdate::closeEvent(QCloseEvent *event) {
     if (running_) {
         event->ignore();
+        CancelRun();
         return;
     }
     FormClose();
     QDialog::closeEvent(event);
+}
+
+void TfrmUpdate::CancelRun(std::function<void()> afterRun) {
+    if (!running_) {
+        if (afterRun) afterRun();
+        return;
+    }
+    if (afterRun) afterRun_ = std::move(afterRun);
+    closeAfterRun_ = true;
+    engine_->Cancel();
 }
 
 void TfrmUpdate::FormClose() {
@@ -109,6 +128,8 @@ void TfrmUpdate::FormClose() {
 }
 
 void TfrmUpdate::BitBtnWebUpdateClick() {
+    // One check at a time: a second would pull the first one's connection away.
+    if (running_) return;
     BitBtnWebUpdate->setText(QStringLiteral("Updateprüfung gestartet..."));
     BitBtnWebUpdate->setEnabled(false);
     TWebUpdate &engine = *engine_;
@@ -118,20 +139,28 @@ void TfrmUpdate::BitBtnWebUpdateClick() {
     engine.ProcessId = QCoreApplication::applicationPid();
     running_ = true;
     closeAfterRun_ = false;
+    readyAfterRun_ = false;
     TWebUpdate::TResult result = TWebUpdate::TResult::NoConnection;
+    std::optional<std::runtime_error> error;
     try {
         result = engine.DoUpdate();
     } catch (const std::exception &e) {
-        running_ = false;
-        RestoreScreenCursor();
-        shell_.ShowError(e);
-        return;
+        error.emplace(e.what());
     }
     running_ = false;
     RestoreScreenCursor();
+    if (error) shell_.ShowError(*error);
+    // The button comes back only now: until the engine has returned, a
+    // second check would run inside the first.
+    if (readyAfterRun_) ReadyButton();
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         close();
+    }
+    if (afterRun_) {
+        const std::function<void()> then = std::move(afterRun_);
+        afterRun_ = nullptr;
+        then();
     }
     if (result == TWebUpdate::TResult::Terminate && OnTerminate) OnTerminate();
 }
@@ -144,11 +173,11 @@ void TfrmUpdate::WebUpdateStatus(int number, const QString &text, int errorCode,
         TDialogs::Current().MessageBox(
             QStringLiteral("Datei TRESORO.INF auf Updateserver nicht gefunden -> WUPDATE.LOG\r\nInternetzugang freigeschaltet?"),
             QStringLiteral("Fehler"), TMsgIcon::None, mbOK);
-        ReadyButton();
+        readyAfterRun_ = true;
     } else if (statusCode == 4) {
         TDialogs::Current().MessageBox(QStringLiteral("Keine neue Version von Tresoro verfügbar\r\nDies ist die aktuelle Version."),
                                        QStringLiteral("Information"), TMsgIcon::None, mbOK);
-        ReadyButton();
+        readyAfterRun_ = true;
         // The engine is still running its check: the window closes once it returns.
         closeAfterRun_ = true;
         links::Guard([this] { updatecheck::WriteLastUpdateCheck(dm_); });

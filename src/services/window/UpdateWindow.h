@@ -37,6 +37,10 @@ public:
     TWebUpdate &WebUpdate() { return *engine_; }
     // Run when the engine hands over to the updater: the program ends.
     std::function<void()> OnTerminate;
+    bool Running() const { return running_; }
+    // Cancels a running check; the window closes and `afterRun` runs once the
+    // engine has returned (at once when no check runs).
+    void CancelRun(std::function<void()> afterRun = nullptr);
 
     QPushButton *BitBtnWebUpdate;
     QLabel *LabelUpdateVersuch;
@@ -57,6 +61,8 @@ private:
     std::unique_ptr<TWebUpdate> engine_;
     bool running_ = false;
     bool closeAfterRun_ = false;
+    bool readyAfterRun_ = false;
+    std::function<void()> afterRun_;
     int screenCursors_ = 0;
     bool closed_ = false;
 };

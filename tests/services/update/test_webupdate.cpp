@@ -7,6 +7,8 @@
 #include "LoopbackServer.h"
 #include "services/core/update/UpdateRules.h"
 #include "services/core/update/WebUpdate.h"
+#include "store/core/IBDatabase.h"
+#include "support/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -209,6 +211,78 @@ private slots:
             return l.startsWith(QStringLiteral("Unable to rename file ") + Prog(QStringLiteral("WUPD"))) &&
                    l.endsWith(QStringLiteral(" to ") + Prog(QStringLiteral("a")));
         }));
+    }
+
+    // A cancel in the middle of the downloads ends the check at once: the
+    // program file already downloaded for the updater goes, nothing is
+    // restarted; a second check started meanwhile is refused.
+    void aCancelledCheckLeavesNothingBehind() {
+        const QString standin = Prog(QStringLiteral("standin"));
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_V1), standin));
+        server_->Serve(QStringLiteral("/f/standin"), ReadAll(QStringLiteral(STANDIN_V2)));
+        TRoute hang;
+        hang.What = TRoute::Kind::NoAnswer;
+        server_->Route(QStringLiteral("/f/haengt"), hang);
+        engine_->Limits.AnswerTimeoutMs = 20000;  // a cancel ends this wait long before
+        TWebUpdate::TResult nested = TWebUpdate::TResult::NoUpdate;
+        connect(engine_.get(), &TWebUpdate::OnBeforeFileDownload, this, [this, &nested](const QString &url) {
+            if (!url.endsWith(QLatin1String("/f/haengt"))) return;
+            QTimer::singleShot(200, this, [this, &nested] {
+                nested = engine_->DoUpdate();
+                engine_->Cancel();
+            });
+        });
+        dialogs_->AnswerMessage(mbYes);
+        QCOMPARE(Run("[update]\nunconditional=1\n[application]\nappupdate=1\nappname=standin\nappcomps=standin\nsilentrestart=1\n"
+                     "[files]\ncount=2\n[file1]\nurl=/f/standin\n[file2]\nurl=/f/haengt\n"),
+                 TWebUpdate::TResult::Cancelled);
+        QCOMPARE(nested, TWebUpdate::TResult::Busy);
+        QVERIFY(!engine_->Running());
+        QCOMPARE(Numbers().count(963), 1);
+        QVERIFY(!Numbers().contains(958));
+        QCOMPARE(QDir(Prog()).entryList({QStringLiteral("WUPD*")}, QDir::Files), QStringList{QStringLiteral("WUPDATE.LOG")});
+        QCOMPARE(ReadAll(standin), ReadAll(QStringLiteral(STANDIN_V1)));
+    }
+
+    // The hand-over with the real terminal program as the updated program.
+    // This process ("the program") has the database attached through the
+    // client library when the updater starts, lets go of it and ends; the
+    // program the updater starts must open the database: neither it nor the
+    // updater may hold a descriptor of the old process.
+    void theRestartedProgramOpensTheDatabase() {
+        const QString cli = Prog(QStringLiteral("tresoro-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(TRESORO_CLI), cli));
+        QFile::setPermissions(cli, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString database = Prog(QStringLiteral("tresoro.gdb"));
+        QVERIFY(QFile::copy(TestProgramFolder::InstalledDatabase(), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        server_->Serve(QStringLiteral("/f/tresoro-cli"), ReadAll(QStringLiteral(TRESORO_CLI)));
+
+        TIBDatabase db;
+        db.DatabaseName = database;
+        db.Password = QStringLiteral("masterkey");
+        db.Open();
+        QProcess program;  // stands for this program's process
+        program.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(program.waitForStarted());
+        engine_->ProcessId = program.processId();
+        int handOvers = 0;
+        engine_->BeforeHandOver = [&handOvers] { ++handOvers; };
+        dialogs_->AnswerMessage(mbYes);
+        QCOMPARE(Run("[update]\nunconditional=1\n[application]\nappupdate=1\nappname=tresoro-cli\nappparam=backup\n"
+                     "appcomps=tresoro-cli\nsilentrestart=1\n[files]\ncount=1\n[file1]\nurl=/f/tresoro-cli\n"),
+                 TWebUpdate::TResult::Terminate);
+        QCOMPARE(handOvers, 1);
+        db.Close();  // as the program does on its way out
+        program.kill();
+        program.waitForFinished();
+
+        // The restarted program's command: a backup of the database it opened.
+        const QString backup = Prog(QStringLiteral("tresorobackup.gbk"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(backup) && !QFile::exists(backup + QStringLiteral(".neu")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(Prog(QStringLiteral("tresoro-cli.log"))).contains("Backup beendet"), 30000);
+        const QString log = LogLines().join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("[updater] Started ") + cli), qPrintable(log));
     }
 
     // The whole way: a newer stand-in program is downloaded, the real

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/TerminationSignals.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"
 #include "store/core/SqlStatement.h"
@@ -22,6 +23,7 @@ struct TRunTexts {
     const char *doneBox;
     const char *endStatus;
     const char *failedStatus;
+    const char *failedAfterReplace;
 };
 
 const TRunTexts &Texts(TServiceAction action) {
@@ -32,7 +34,8 @@ const TRunTexts &Texts(TServiceAction action) {
         "Backup beendet",
         "Datenbankbackup TRESOROBACKUP wurde erzeugt.",
         "Datenbankverbindung wurde wieder geöffnet. Backup beendet.",
-        "Backup fehlgeschlagen. Das vorige Backup bleibt erhalten."};
+        "Backup fehlgeschlagen. Das vorige Backup bleibt erhalten.",
+        "Das Backup TRESOROBACKUP wurde geschrieben; danach trat ein Fehler auf."};
     static const TRunTexts restore{
         "Das Backup TRESOROBACKUP wird geladen und ersetzt den aktuellen Datenbankinhalt.\r\nSoll jetzt die "
         "Datenbank wiederhergestellt werden?",
@@ -41,7 +44,8 @@ const TRunTexts &Texts(TServiceAction action) {
         "Restore beendet",
         "Datenbank wurde aus Backup TRESOROBACKUP wieder hergestellt.",
         "Datenbankverbindung wurde wieder geöffnet. Restore beendet.",
-        "Restore fehlgeschlagen. Die Datenbank bleibt unverändert."};
+        "Restore fehlgeschlagen. Die Datenbank bleibt unverändert.",
+        "Die Datenbank wurde aus Backup TRESOROBACKUP wieder hergestellt; danach trat ein Fehler auf."};
     return action == TServiceAction::Backup ? backup : restore;
 }
 
@@ -118,7 +122,11 @@ bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow
         if (!confirmed) return false;
     }
 
+    // A termination signal waits for the end of the run: cut off between the
+    // service and the rename, nobody could tell which file is in place.
+    TTerminationHold hold;
     running_ = true;
+    replaced_ = false;
     if (RunningChanged) RunningChanged(true);
     if (closeMasterWindow && CloseMasterWindow) CloseMasterWindow();
     shell_.StatusMessage(U(t.startStatus));
@@ -139,7 +147,7 @@ bool TBackupRestore::Run(TServiceAction action, bool ask, bool closeMasterWindow
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
             shell_.LogLine(*failure);
-            shell_.StatusMessage(U(t.failedStatus));
+            shell_.StatusMessage(U(replaced_ ? t.failedAfterReplace : t.failedStatus));
         }
         ProcessPending();
     }
@@ -175,6 +183,7 @@ void TBackupRestore::Service(TServiceAction action) {
             if (!QFileInfo(target).isFile() || QFileInfo(target).size() == 0)
                 throw EDatabaseError(QStringLiteral("Die Datenbanksicherung hat keine Backup-Datei erzeugt"));
             ReplaceFile(target, BackupFile());
+            replaced_ = true;
         } catch (...) {
             QFile::remove(target);
             throw;
@@ -193,6 +202,7 @@ void TBackupRestore::Service(TServiceAction action) {
         ReadOutput(service);
         CheckRestoredDatabase(target);
         ReplaceFile(target, DatabaseFile());
+        replaced_ = true;
     } catch (...) {
         QFile::remove(target);
         throw;

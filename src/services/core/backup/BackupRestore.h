@@ -53,6 +53,9 @@ public:
     QString BackupFileName;
 
     bool Running() const { return running_; }
+    // Whether the last run put its new file in place (the backup file, or the
+    // database for a restore), whatever happened after.
+    bool Replaced() const { return replaced_; }
     QString DatabaseFile() const;
     QString BackupFile() const;
     // Where the service writes before the rename.
@@ -82,4 +85,5 @@ private:
     TShell &shell_;
     std::unique_ptr<TFbServiceManager> backupService_, restoreService_;
     bool running_ = false;
+    bool replaced_ = false;
 };

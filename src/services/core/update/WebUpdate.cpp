@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include <spawn.h>
 #include <vector>
 
+#include "platform/core/ChildProcess.h"
 #include "platform/core/Cp1252.h"
 #include "services/core/update/ControlFile.h"
 #include "services/core/update/Szdd.h"
@@ -225,8 +227,11 @@ bool TWebUpdate::RunProgram(const QString &commandLine, const char *key) {
             reason = QStringLiteral("%1 refused: %2 lies outside the program folder").arg(QLatin1String(key), program);
         else if (!QFileInfo(program).isFile() || !QFileInfo(program).isExecutable())
             reason = QStringLiteral("%1 refused: %2 is no executable file").arg(QLatin1String(key), program);
-        else if (!QProcess::startDetached(program, args, ProgramFolder))
-            reason = QStringLiteral("%1: %2 cannot be started").arg(QLatin1String(key), program);
+        else {
+            MarkDescriptorsCloseOnExec();
+            if (!QProcess::startDetached(program, args, ProgramFolder))
+                reason = QStringLiteral("%1: %2 cannot be started").arg(QLatin1String(key), program);
+        }
     }
     if (reason.isEmpty()) return true;
     Refuse(946, commandLine, reason);
@@ -406,7 +411,7 @@ QString TWebUpdate::UpdaterCommandLine(const QString &updater, const QString &ap
 TWebUpdate::TResult TWebUpdate::Restart(const TControlFile &control) {
     Status(959, ProgramFolder, 0);
     if (control.Integer(kApplication, QStringLiteral("silentrestart"), 0) != 1 &&
-        !prompts_->Question(MessageText(911))) {
+        (!prompts_->Question(MessageText(911)) || cancel_)) {
         MovePendingIntoPlace();
         return TResult::Downloaded;
     }
@@ -448,14 +453,48 @@ TWebUpdate::TResult TWebUpdate::Restart(const TControlFile &control) {
         std::vector<char *> argv;
         for (QByteArray &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The program lets go of its database before the updater exists.
+        if (BeforeHandOver) BeforeHandOver();
+        MarkDescriptorsCloseOnExec();
         pid_t child = 0;
         code = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
     }
-    if (code != 0) Status(950, updater, 9, code);
+    if (code != 0)
+        Status(950, updater, 9, code);
+    else
+        pending_.clear();  // the updater's now
     return TResult::Terminate;
 }
 
 TWebUpdate::TResult TWebUpdate::DoUpdate() {
+    // The run's downloads, files and connection belong to this call alone.
+    if (running_) return TResult::Busy;
+    running_ = true;
+    cancel_ = false;
+    struct TRunEnd {
+        TWebUpdate &engine;
+        ~TRunEnd() {
+            // Whatever way out: nothing downloaded for the updater stays behind
+            // unless the updater takes it over.
+            engine.DiscardPending();
+            engine.net_.reset();
+            engine.running_ = false;
+            engine.cancel_ = false;
+        }
+    } end{*this};
+    return Check();
+}
+
+void TWebUpdate::Cancel() {
+    if (!running_ || cancel_) return;
+    cancel_ = true;
+    log_.Line(QStringLiteral("Cancelled"));
+    // Replies are the manager's children; an aborted one ends its wait at once.
+    if (net_)
+        for (QNetworkReply *reply : net_->findChildren<QNetworkReply *>()) reply->abort();
+}
+
+TWebUpdate::TResult TWebUpdate::Check() {
     log_.SetPath(ProgramFolder + LogFileName());
     pending_.clear();
 
@@ -474,6 +513,10 @@ TWebUpdate::TResult TWebUpdate::DoUpdate() {
     TFetchResult fetched;
     const bool got = controlFile.open() && (controlFile.close(), true) &&
                      FetchToFile(QUrl(URL), controlFile.fileName(), ControlFileLimit, 0, reason, &fetched);
+    if (cancel_) {
+        Close();
+        return TResult::Cancelled;
+    }
     if (!got) {
         if (fetched.HttpStatus >= 300)
             Status(916, QString::number(fetched.HttpStatus), 6, fetched.HttpStatus);
@@ -524,7 +567,7 @@ TWebUpdate::TResult TWebUpdate::DoUpdate() {
 
     // 5. Actions and dialogs.
     bool failed = false;
-    if (!DoActions(control) || !DoTextDialogs(control)) {
+    if (!DoActions(control) || !DoTextDialogs(control) || cancel_) {
         Close();
         return TResult::Cancelled;
     }
@@ -579,11 +622,12 @@ TWebUpdate::TResult TWebUpdate::DoUpdate() {
     bool programFile = false;
     if (entries.empty()) {
         // nothing to download
-    } else if (!prompts_->Question(MessageText(910))) {
+    } else if (!prompts_->Question(MessageText(910)) || cancel_) {
         cancelled = true;
     } else {
         // 7. Downloads.
         for (const TFileEntry &e : entries) {
+            if (cancel_) break;
             const bool component = appComps.contains(e.Name);
             const bool pending = appUpdate && component &&
                                  QDir::cleanPath(QFileInfo(e.Target).absolutePath()) == QDir::cleanPath(ProgramFolder);
@@ -603,13 +647,17 @@ TWebUpdate::TResult TWebUpdate::DoUpdate() {
         Status(941, QString(), 3);
         URL = control.Value(kAction, QStringLiteral("updateurl"));
     }
-    if (!cancelled && control.Has(kAction, QStringLiteral("runafter")) &&
+    if (!cancelled && !cancel_ && control.Has(kAction, QStringLiteral("runafter")) &&
         !RunProgram(control.Value(kAction, QStringLiteral("runafter")), "runafter"))
         failed = true;
     Status(948, QString(), 3);
     Close();
 
     // 9. The restart.
+    if (cancel_) {
+        log_.Line(QStringLiteral("Check cancelled: nothing more is downloaded, run or restarted"));
+        return TResult::Cancelled;
+    }
     if (failed) {
         DiscardPending();
         return TResult::DownloadFailed;

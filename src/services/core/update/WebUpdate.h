@@ -33,6 +33,7 @@ public:
         Downloaded,         // files downloaded; no restart needed or wanted
         DownloadFailed,     // at least one file could not be put in place
         Terminate,          // the updater takes over: end the program now
+        Busy,               // a check was already running; nothing done
     };
 
     // Fixed settings of this program's engine.
@@ -56,11 +57,19 @@ public:
     std::function<bool()> IsOnline;
     // Where the updater comes from: the SZDD image of resource "UPD".
     std::function<QByteArray()> UpdaterImage;
+    // Run just before the updater starts: the program closes its database.
+    std::function<void()> BeforeHandOver;
 
     void SetPrompts(std::shared_ptr<TUpdatePrompts> prompts);
 
-    // Runs one check to its end on the calling thread.
+    // Runs one check to its end on the calling thread. Window events are
+    // processed meanwhile; a second call from one of them returns Busy.
     TResult DoUpdate();
+    bool Running() const { return running_; }
+    // Ends the running check at the next step: the download under way is
+    // aborted, nothing more is downloaded, run or restarted, and what was
+    // downloaded for the updater is removed. DoUpdate returns Cancelled.
+    void Cancel();
 
     // The updater's command line as the engine composes it.
     QString UpdaterCommandLine(const QString &updater, const QString &appName, const QString &appParam,
@@ -87,6 +96,7 @@ private:
     bool DoActions(const TControlFile &control);
     bool DoTextDialogs(const TControlFile &control);
     bool DownloadFile(const TFileEntry &entry, bool keepPending);
+    TResult Check();
     TResult Restart(const TControlFile &control);
     void MovePendingIntoPlace();
     void DiscardPending();
@@ -96,4 +106,6 @@ private:
     std::shared_ptr<TUpdatePrompts> prompts_;
     TUpdateLog log_;
     QStringList pending_;  // program files waiting for the updater
+    bool running_ = false;
+    bool cancel_ = false;
 };

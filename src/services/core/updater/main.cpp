@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "platform/core/ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -70,6 +72,10 @@ struct TReplaced {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Whatever the old program left open (its database file, with the
+    // engine's lock on it) must neither be held here while the program
+    // restarts nor be passed on to it.
+    CloseInheritedDescriptors();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
@@ -143,6 +149,7 @@ int main(int argc, char **argv) {
     if (!complete) putBack();
 
     Log(QStringLiteral("Starting %1").arg(program));
+    MarkDescriptorsCloseOnExec();
     if (QProcess::startDetached(program, params, folder)) {
         for (const TReplaced &r : replaced)
             if (!r.Old.isEmpty()) QFile::remove(r.Old);
