@@ -52,6 +52,21 @@ void SelectProject(RecordsFixture &f, qint64 id) {
     QApplication::processEvents();
 }
 
+// The program on the two projects, started and active, with `project` current.
+struct Started : RecordsFixture {
+    explicit Started(qint64 project = 1) : RecordsFixture(TwoProjects()) {
+        started = Start();
+        if (!started) return;
+        QApplication::setActiveWindow(&Main());
+        SelectProject(*this, project);
+    }
+    void Show(QWidget *page) {
+        Main().AdvPageControl->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    bool started = false;
+};
+
 QString StoredPasswordOf(RecordsFixture &f, const QString &userId) {
     const QVariant stored =
         f.Committed(QStringLiteral("select KENNWORT from TBLZUGANGSDATEN where USERID = '%1'").arg(userId));
@@ -80,11 +95,9 @@ private slots:
     void aTypedPasswordIsTakenByEveryCommand() {
         QFETCH(QString, record);
         QFETCH(QString, command);
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f;
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
-        SelectProject(f, 1);
         TAccessDataTab &tab = *w.AccessData;
         w.DBGridProjekte->setFocus();
         Key(QKeySequence(QStringLiteral("Ctrl+1")));
@@ -131,12 +144,10 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, how);
         QFETCH(int, firstId);
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f(list == QLatin1String("projects") ? firstId : 1);
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
         TDataModule1 &dm = f.Dm();
-        SelectProject(f, list == QLatin1String("projects") ? firstId : 1);
         TIBDataSet *ds = dm.IBDataSetProjekt;
         TDBGridView *grid = w.DBGridProjekte;
         QAction *insert = w.BtnInsert, *cancel = w.BtnProjektAbbrechen, *del = w.BtnDelete;
@@ -220,11 +231,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, typed);
         QFETCH(QString, check);
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f;
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
-        SelectProject(f, 1);
         struct Tab {
             QWidget *page;
             QAction *insert;
@@ -238,8 +247,7 @@ private slots:
                         : kind == QLatin1String("todo")  ? Tab{w.AdvTabSheetToDo, w.ToDoTab->BtnInsert, w.ToDoTab->DBAdvEditToDoItem, QStringLiteral("neues"), dm.IBDataSetToDo}
                         : kind == QLatin1String("termine") ? Tab{w.AdvTabSheetTermine, w.TermineTab->BtnInsert, w.TermineTab->DBAdvEditTerminbeschreibung, QStringLiteral("neuer"), dm.IBDataSetTermine}
                                                            : Tab{w.AdvTabSheetZugangsdaten, w.AccessData->BtnInsertZugangsdaten, w.AccessData->DBEditUserID, QStringLiteral("neu"), dm.IBDataSetZugangsdaten};
-        w.AdvPageControl->setCurrentWidget(tab.page);
-        QApplication::processEvents();
+        f.Show(tab.page);
         const QString table = check.section(QLatin1Char(' '), 3, 3);
         const int before = f.Committed(QStringLiteral("select count(*) from ") + table).toInt();
         RecordsFixture::Click(tab.insert);
@@ -257,13 +265,10 @@ private slots:
     // A record that cannot be written keeps its project current and stays
     // in editing with what was typed; the refusal shows once.
     void aRefusedRecordKeepsItsProject() {
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f;
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
-        SelectProject(f, 1);
-        w.AdvPageControl->setCurrentWidget(w.AdvTabSheetToDo);
-        QApplication::processEvents();
+        f.Show(w.AdvTabSheetToDo);
         RecordsFixture::Click(w.ToDoTab->BtnInsert);
         TypeText(w.ToDoTab->DBAdvEditToDoItem, QStringLiteral("neues"));
         TypeText(w.ToDoTab->PlannerDatePickerToDo->Edit(), QStringLiteral("morgen"));
@@ -287,13 +292,10 @@ private slots:
     }
     void theDateRefusalShowsOnce() {
         QFETCH(QString, how);
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f;
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
-        SelectProject(f, 1);
-        w.AdvPageControl->setCurrentWidget(w.AdvTabSheetToDo);
-        QApplication::processEvents();
+        f.Show(w.AdvTabSheetToDo);
         RecordsFixture::Click(w.ToDoTab->BtnInsert);
         QApplication::processEvents();
         TypeText(w.ToDoTab->DBAdvEditToDoItem, QStringLiteral("neues"));
@@ -344,14 +346,11 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QString, start);
         QFETCH(QString, command);
-        RecordsFixture f(TwoProjects());
-        QVERIFY(f.Start());
+        Started f;
+        QVERIFY(f.started);
         TfrmMain &w = f.Main();
-        QApplication::setActiveWindow(&w);
-        SelectProject(f, 1);
         const bool access = tab == QLatin1String("access");
-        w.AdvPageControl->setCurrentWidget(access ? w.AdvTabSheetZugangsdaten : w.AdvTabSheetToDo);
-        QApplication::processEvents();
+        f.Show(access ? w.AdvTabSheetZugangsdaten : w.AdvTabSheetToDo);
         QAction *insert = access ? w.AccessData->BtnInsertZugangsdaten : w.ToDoTab->BtnInsert;
         QWidget *first = access ? static_cast<QWidget *>(w.AccessData->DBEditUserID) : w.ToDoTab->DBAdvEditToDoItem;
         QWidget *last = access ? static_cast<QWidget *>(w.AccessData->DBMemoBemerkung) : w.ToDoTab->PlannerDatePickerToDo->Edit();
