@@ -285,6 +285,31 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("[updater] Started ") + cli), qPrintable(log));
     }
 
+    // The program the updater starts and the files it replaces lie in the
+    // program folder: a control file naming anything else starts nothing.
+    void theRestartStaysInTheProgramFolder_data() {
+        QTest::addColumn<QByteArray>("application");
+        QTest::newRow("appname up and out") << QByteArray("appname=../outside/touch\nappparam=/tmp/x\nappcomps=standin\n");
+        QTest::newRow("appname absolute") << QByteArray("appname=/usr/bin/touch\nappcomps=standin\n");
+        QTest::newRow("appname in a subfolder") << QByteArray("appname=sub/../../touch\nappcomps=standin\n");
+        QTest::newRow("appcomps up and out") << QByteArray("appname=standin\nappcomps=standin,../../etc/passwd\n");
+        QTest::newRow("no appname") << QByteArray("appcomps=standin\n");
+    }
+    void theRestartStaysInTheProgramFolder() {
+        QFETCH(QByteArray, application);
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_V1), Prog(QStringLiteral("standin"))));
+        server_->Serve(QStringLiteral("/f/standin"), ReadAll(QStringLiteral(STANDIN_V2)));
+        const QByteArray control = "[update]\nunconditional=1\n[application]\nappupdate=1\nsilentrestart=1\n" + application +
+                                   "[files]\ncount=1\n[file1]\nurl=/f/standin\nlocalversion=standin\nnewversion=2.0.0.0\n";
+        dialogs_->AnswerMessage(mbYes);
+        QCOMPARE(Run(control), TWebUpdate::TResult::DownloadFailed);
+        QVERIFY(Numbers().contains(950));
+        for (const auto &e : events_) QVERIFY2(!e.Text.startsWith(QStringLiteral("Spawn")), qPrintable(e.Text));
+        QVERIFY(!QFile::exists(engine_->TempFolder + QStringLiteral("upd.exe")));
+        const QString log = LogLines().join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("lies outside the program folder")), qPrintable(log));
+    }
+
     // The whole way: a newer stand-in program is downloaded, the real
     // updater waits for the "program" to end, puts it in place and starts it.
     void updatesAndRestartsThroughTheUpdater_data() {

@@ -422,6 +422,24 @@ TWebUpdate::TResult TWebUpdate::Restart(const TControlFile &control) {
     const QString appComps = control.Value(kApplication, QStringLiteral("appcomps"));
     const QString commandLine = UpdaterCommandLine(updater, appName, appParam, appComps);
 
+    // The updater starts and replaces only what lies in the program folder:
+    // plain names there, never a path a server chose.
+    auto plainInside = [this](const QString &name) {
+        return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+               name != QLatin1String(".") && name != QLatin1String("..") &&
+               update::LiesInside(ProgramFolder + name, ProgramFolder);
+    };
+    QStringList refused;
+    if (!plainInside(appName)) refused << QStringLiteral("appname ") + appName;
+    for (const QString &comp : SplitNames(appComps))
+        if (!plainInside(comp)) refused << QStringLiteral("appcomps ") + comp;
+    if (!refused.isEmpty()) {
+        log_.Line(QStringLiteral("Restart refused: ") + refused.join(QStringLiteral(", ")) +
+                  QStringLiteral(" lies outside the program folder"));
+        Status(950, refused.first(), 9, EPERM);
+        return TResult::DownloadFailed;
+    }
+
     // Fresh files only: whatever lay there before (a link someone planted in
     // a shared temporary folder, say) is removed, not written through.
     QString error;
