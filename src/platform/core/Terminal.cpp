@@ -27,10 +27,8 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 std::optional<QString> ReadLine(const QString &prompt, bool secret) {
     const bool tty = InputIsTerminal();
-    if (tty) {
-        std::fputs(prompt.toUtf8().constData(), stderr);
-        std::fflush(stderr);
-    }
+    // The echo goes off before the prompt shows: what is typed once it is
+    // there is never echoed, however quickly it comes.
     termios saved{};
     const bool hide = tty && secret && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (hide) {
@@ -38,7 +36,11 @@ std::optional<QString> ReadLine(const QString &prompt, bool secret) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         gSaved = saved;
         gHidden = true;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    if (tty) {
+        std::fputs(prompt.toUtf8().constData(), stderr);
+        std::fflush(stderr);
     }
     std::string line;
     bool any = false;

@@ -1,4 +1,5 @@
 #include "services/window/UpdateWindow.h"
+#include "services/window/UpdatePromptsWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,6 +55,7 @@ TfrmUpdate::TfrmUpdate(QWidget *parent, TDataModule1 &dm, TShell &shell)
     connect(engine_.get(), &TWebUpdate::OnFileDownloaded, this, &TfrmUpdate::WebUpdateFileDownloaded);
     // The updater must find the database closed and this program's handles gone.
     engine_->BeforeHandOver = [this] { links::Guard([this] { dm_.CloseDatabase(); }); };
+    engine_->SetPrompts(std::make_shared<TWindowUpdatePrompts>(this));
 }
 
 TfrmUpdate::~TfrmUpdate() { RestoreScreenCursor(); }
