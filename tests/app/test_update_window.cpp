@@ -99,6 +99,22 @@ private slots:
         QCOMPARE(r.Committed(QStringLiteral("select LASTUPDATETESTDATUM from TBLALLGEMEIN")).toDate(), QDate(2020, 5, 5));
     }
 
+    // A file the control file names is missing: the box names that file.
+    void aMissingUpdateFileIsNamed() {
+        Run r(QStringLiteral("1"), QStringLiteral("'2020-05-05'"));
+        r.server.Serve(QStringLiteral("/update/tresoro.inf"),
+                       "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=/f/neu.dat\n");
+        r.server.Serve(QStringLiteral("/f/neu.dat"), "weg", 404);
+        QVERIFY(r.app->Start());
+        r.dialogs.AnswerMessage(mbYes);
+        r.Open([&](TfrmUpdate &w) { QTest::mouseClick(w.BitBtnWebUpdate, Qt::LeftButton); });
+        QStringList texts;
+        for (const TDialogCall &c : r.dialogs.Messages()) texts << c.Text;
+        QVERIFY2(texts.contains(QStringLiteral("Die Datei neu.dat konnte nicht vom Updateserver geladen werden (HTTP-Status 404) -> WUPDATE.LOG")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(!texts.join(QLatin1Char('|')).contains(QStringLiteral("TRESORO.INF")));
+    }
+
     void noServerLeavesTheButtonDisabledAndTheDate() {
         Run r(QStringLiteral("1"), QStringLiteral("'2020-05-05'"));
         QVERIFY(r.app->Start());

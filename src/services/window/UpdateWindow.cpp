@@ -172,8 +172,13 @@ void TfrmUpdate::WebUpdateStatus(int number, const QString &text, int errorCode,
     StatusBar1->showMessage(text + QStringLiteral(", Status: ") + QString::number(statusCode) + QStringLiteral(" Error: ") +
                             QString::number(errorCode));
     if (statusCode == 6) {
+        // The control file, or a file it names: the box says which and why.
+        const QString file = engine_->FailedFile;
         TDialogs::Current().MessageBox(
-            QStringLiteral("Datei TRESORO.INF auf Updateserver nicht gefunden -> WUPDATE.LOG\r\nInternetzugang freigeschaltet?"),
+            file.isEmpty()
+                ? QStringLiteral("Datei TRESORO.INF auf Updateserver nicht gefunden -> WUPDATE.LOG\r\nInternetzugang freigeschaltet?")
+                : QStringLiteral("Die Datei %1 konnte nicht vom Updateserver geladen werden (HTTP-Status %2) -> WUPDATE.LOG")
+                      .arg(file).arg(errorCode),
             QStringLiteral("Fehler"), TMsgIcon::None, mbOK);
         readyAfterRun_ = true;
     } else if (statusCode == 4) {

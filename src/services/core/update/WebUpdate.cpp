@@ -201,6 +201,7 @@ bool TWebUpdate::FetchText(const QString &address, QString &text) {
     const TFetchResult r = Fetch(*net_, url, UserAgent(), buffer, limits, 0,
                                  [this](qint64 total, qint64 received) { emit OnFileProgress(total, received); });
     if (!r.Ok) {
+        FailedFile = url.fileName();
         if (r.HttpStatus >= 300) Status(916, QString::number(r.HttpStatus), 6, r.HttpStatus);
         Refuse(946, url.toString(), QStringLiteral("%1: %2").arg(url.toString(), r.Reason));
         return false;
@@ -325,6 +326,7 @@ bool TWebUpdate::DownloadFile(const TFileEntry &e, bool keepPending) {
     QString reason;
     TFetchResult r;
     if (!FetchToFile(e.Url, temp.fileName(), Limits.MaxBytes, e.FileSize, reason, &r)) {
+        FailedFile = QUrl(e.Url).fileName();
         if (r.HttpStatus >= 300) Status(916, QString::number(r.HttpStatus), 6, r.HttpStatus);
         Refuse(946, address, QStringLiteral("%1: %2").arg(address, reason));
         return false;
@@ -536,6 +538,7 @@ TWebUpdate::TResult TWebUpdate::Check() {
         return TResult::Cancelled;
     }
     if (!got) {
+        FailedFile.clear();  // the control file itself
         if (fetched.HttpStatus >= 300)
             Status(916, QString::number(fetched.HttpStatus), 6, fetched.HttpStatus);
         else if (!fetched.Answered)

@@ -61,6 +61,8 @@ public:
     std::function<void()> BeforeHandOver;
 
     void SetPrompts(std::shared_ptr<TUpdatePrompts> prompts);
+    // The file whose download failed last (status 6); empty for the control file.
+    QString FailedFile;
 
     // Runs one check to its end on the calling thread. Window events are
     // processed meanwhile; a second call from one of them returns Busy.
