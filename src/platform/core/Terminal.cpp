@@ -20,7 +20,11 @@ std::atomic<bool> gHidden{false};
 }  // namespace
 
 void RestoreEcho() {
-    if (gHidden.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+    if (!gHidden.exchange(false)) return;
+    // What was typed into the hidden prompt goes with the program: the
+    // terminal must not show it once its echo is back.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
 }
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
