@@ -174,6 +174,7 @@ private slots:
         QTest::newRow("short body") << QByteArray("url=/f/short\n") << "";
         QTest::newRow("huge length") << QByteArray("url=/f/huge\n") << "exceeds the limit";
         QTest::newRow("runafter outside") << QByteArray("url=/f/a\n[action]\nrunafter=/bin/sh -c true\n") << "runafter refused";
+        QTest::newRow("a subfolder of the temporary folder") << QByteArray("url=/f/a\ntargetdir={TMP}sub\n") << "no plain file of the temporary folder";
     }
     void refusals() {
         QFETCH(QByteArray, entry);

@@ -621,6 +621,12 @@ TWebUpdate::TResult TWebUpdate::Check() {
         }
         e.Target = QDir::cleanPath(folder.Path + QLatin1Char('/') + e.Name);
         const bool inTemp = targetDir.trimmed().toUpper().startsWith(QLatin1String("{TMP}"));
+        // The temporary folder takes plain files only, right in it.
+        if (inTemp && QFileInfo(e.Target).absolutePath() != QFileInfo(QDir::cleanPath(TempFolder)).absoluteFilePath()) {
+            Refuse(946, address, QStringLiteral("%1: target %2 is no plain file of the temporary folder").arg(section, e.Target));
+            failed = true;
+            continue;
+        }
         if (!update::LiesInside(e.Target, inTemp ? TempFolder : ProgramFolder)) {
             Refuse(946, address,
                    QStringLiteral("%1: target %2 lies outside the program folder").arg(section, e.Target));
