@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 struct FillPlan {
     int projects = 1000;
@@ -36,6 +37,8 @@ private:
 
 // Median time of `runs` calls in milliseconds.
 double MedianMs(int runs, const std::function<void()> &work);
+// The median of figures measured elsewhere.
+double Median(std::vector<double> values);
 
 inline void PrintFigure(const char *name, double value) { std::printf("%s: %.3f\n", name, value); }
 inline void PrintRatio(double value) { std::printf("ratio: %.2f\n", value); }
