@@ -142,10 +142,6 @@ void TAccessDataRules::AfterPost() {
     if (!state_.NeuverschluesselungAktiv) dm_.IBTransaction.CommitRetaining();
 }
 
-bool TAccessDataRules::CheckMaster(TLbSHA1 &sha, const QString &entry) const {
-    return vault::TMasterKey::Verify(dm_, sha, entry) != nullptr;
-}
-
 bool TAccessDataRules::Decipher(TLbSHA1 &sha, const QString &entry, QString &clear) {
     const std::unique_ptr<vault::TMasterKey> key = vault::TMasterKey::Verify(dm_, sha, entry);
     if (!key) return false;

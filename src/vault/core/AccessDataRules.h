@@ -63,8 +63,6 @@ public:
     // The current record's stored form (never what is being typed); empty
     // while it has none.
     QString StoredForm() const;
-    // True when `entry` is the master password.
-    bool CheckMaster(TLbSHA1 &sha, const QString &entry) const;
     // The reveal's check and decipherment of the record's stored form: true
     // and the clear password in `clear` when `entry` is the master password;
     // false (nothing deciphered) otherwise. Throws the cipher's errors for a

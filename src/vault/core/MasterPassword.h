@@ -56,8 +56,9 @@ public:
     void StartEditingRow();
     // Stores the digest of `password` in the row being edited and saves it.
     void SaveDigest(TLbSHA1 &sha, const QString &password);
-    // Deciphers every access password of every project under
-    // AlterMasterDigest and enciphers it under the stored digest; writes the
+    // Deciphers every access password (and, in a hardened vault, picture) of
+    // every project with the old key (AlterSchluessel, else AlterMasterDigest)
+    // and enciphers it under the master password just stored; writes the
     // passwords without committing. A password that cannot be deciphered
     // names its record in the log before the error goes up. An empty stored password means none is
     // stored and is carried over. Throws on the first failure. The access
