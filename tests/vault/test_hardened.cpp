@@ -87,6 +87,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDamaged, Open(h, *key, TColumn::Password, 7, sealed.left(40)));
     }
 
+    // The values of one run share their key agreement; each must still open
+    // where it belongs only, and a damaged one must fail alone without
+    // teaching the cache a key for the values after it.
+    void aRunsValuesShareOneAgreementAndStillFailAlone() {
+        const THeader h = Create(QStringLiteral("Geheim-1"), kTestCost);
+        const auto key = Unlock(h, QStringLiteral("Geheim-1"));
+        QVERIFY(key);
+        const TSealer run(h), other(h);
+        QStringList stored;
+        for (int id = 1; id <= 6; ++id)
+            stored << (id % 3 == 0 ? other : run).SealPassword(id, QStringLiteral("Kennwort %1").arg(id));
+        QVERIFY(stored[0] != run.SealPassword(1, QStringLiteral("Kennwort 1")));  // a fresh nonce each time
+
+        // Two runs interleaved, one damaged value in each: the damaged ones
+        // fail, every other value opens through the one cache.
+        QByteArray damaged = QByteArray::fromBase64(stored[1].toLatin1());
+        damaged[10] = char(damaged[10] ^ 0x01);  // inside the agreement's public key
+        stored[1] = QString::fromLatin1(damaged.toBase64());
+        damaged = QByteArray::fromBase64(stored[2].toLatin1());
+        damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+        stored[2] = QString::fromLatin1(damaged.toBase64());
+        TOpenCache cache;
+        for (int round = 0; round < 2; ++round) {
+            for (int id = 1; id <= 6; ++id) {
+                if (id == 2 || id == 3) {
+                    QVERIFY_THROWS_EXCEPTION(EDamaged, OpenPassword(h, *key, id, stored[id - 1], &cache));
+                    continue;
+                }
+                QCOMPARE(OpenPassword(h, *key, id, stored[id - 1], &cache), QStringLiteral("Kennwort %1").arg(id));
+            }
+        }
+        // The shared key does not let a value move to another record or column.
+        QVERIFY_THROWS_EXCEPTION(EDamaged, OpenPassword(h, *key, 5, stored[0], &cache));
+        QVERIFY_THROWS_EXCEPTION(EDamaged, Open(h, *key, TColumn::Picture, 1,
+                                                QByteArray::fromBase64(stored[0].toLatin1()), &cache));
+        // A cached key never opens another vault's value that happens to be read next.
+        const THeader otherVault = Create(QStringLiteral("Geheim-1"), kTestCost);
+        const TSealer foreign(otherVault);
+        QVERIFY_THROWS_EXCEPTION(EDamaged, OpenPassword(h, *key, 1, foreign.SealPassword(1, QStringLiteral("x")), &cache));
+    }
+
     void aHeaderIsCheckedBeforeAnythingIsAllocated_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");

@@ -78,19 +78,62 @@ void Derive(const THeader &h, const QString &masterPassword, TSecret &out) {
         throw std::bad_alloc();  // the only failure left once the cost was checked: no memory
 }
 
+// The short-lived keys of one seal or open live in one locked, guarded block
+// per thread: a guarded allocation of their own costs several system calls
+// and a TLB flush, which a run over thousands of records would pay each time.
+// Slots are taken and given back in scope order and wiped on the way back.
+class TScratchKey {
+public:
+    TScratchKey() {
+        TArena &a = Arena();
+        if (!a.Base) {
+            a.Base = static_cast<unsigned char *>(sodium_malloc(kSlots * kKeyBytes));
+            if (!a.Base) throw std::bad_alloc();
+        }
+        if (a.Used == kSlots) throw std::logic_error("scratch keys exhausted");
+        data_ = a.Base + a.Used++ * kKeyBytes;
+    }
+    ~TScratchKey() {
+        sodium_memzero(data_, kKeyBytes);
+        --Arena().Used;
+    }
+    TScratchKey(const TScratchKey &) = delete;
+    TScratchKey &operator=(const TScratchKey &) = delete;
+    unsigned char *Data() const { return data_; }
+
+private:
+    static constexpr int kSlots = 8;
+    struct TArena {
+        unsigned char *Base = nullptr;
+        int Used = 0;
+        ~TArena() { sodium_free(Base); }
+    };
+    static TArena &Arena() {
+        thread_local TArena arena;
+        return arena;
+    }
+    unsigned char *data_;
+};
+
 // The item key of an ephemeral agreement with the vault's public key.
 bool ItemKey(const unsigned char *secret, const unsigned char *point, const THeader &h, const unsigned char *ephemeralPublic,
-             TSecret &out) {
-    TSecret shared(kPointBytes);
+             unsigned char *out) {
+    TScratchKey shared;
     if (crypto_scalarmult(shared.Data(), secret, point) != 0) return false;  // a low-order point
     crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, out.Size());
-    crypto_generichash_update(&state, shared.Data(), shared.Size());
+    crypto_generichash_init(&state, nullptr, 0, kKeyBytes);
+    crypto_generichash_update(&state, shared.Data(), kPointBytes);
     crypto_generichash_update(&state, ephemeralPublic, kPointBytes);
     crypto_generichash_update(&state, U(h.PublicKey), kPointBytes);
-    crypto_generichash_final(&state, out.Data(), out.Size());
+    crypto_generichash_final(&state, out, kKeyBytes);
     sodium_memzero(&state, sizeof state);
     return true;
+}
+
+unsigned char *SecureKeyBytes() {
+    auto *key = static_cast<unsigned char *>(sodium_malloc(kKeyBytes));
+    if (!key) throw std::bad_alloc();
+    return key;
 }
 
 TKdfCost &TestCost() {
@@ -217,62 +260,87 @@ std::unique_ptr<TUnlockedKey> Unlock(const THeader &h, const QString &masterPass
 
 // --- sealed values ------------------------------------------------------------------
 
-QByteArray Seal(const THeader &h, TColumn column, qint64 recordId, const QByteArray &clear) {
+TSealer::TSealer(const THeader &h) : header_(h), ephemeralPublic_(kPointBytes, Qt::Uninitialized) {
     Init();
-    TSecret ephemeral(kKeyBytes);
-    randombytes_buf(ephemeral.Data(), ephemeral.Size());
-    QByteArray ephemeralPublic(kPointBytes, Qt::Uninitialized);
-    crypto_scalarmult_base(U(ephemeralPublic), ephemeral.Data());
-    TSecret key(kKeyBytes);
-    if (!ItemKey(ephemeral.Data(), U(h.PublicKey), h, U(ephemeralPublic), key))
+    TScratchKey ephemeral, key;
+    randombytes_buf(ephemeral.Data(), kKeyBytes);
+    crypto_scalarmult_base(U(ephemeralPublic_), ephemeral.Data());
+    if (!ItemKey(ephemeral.Data(), U(h.PublicKey), h, U(ephemeralPublic_), key.Data()))
         throw EVaultFormat("Der öffentliche Schlüssel des Tresors ist unbrauchbar");
-    const QByteArray nonce = Random(kNonceBytes);
-    const QByteArray ad = ItemContext(h, column, recordId);
+    key_ = SecureKeyBytes();
+    std::memcpy(key_, key.Data(), kKeyBytes);
+}
+
+TSealer::~TSealer() { sodium_free(key_); }
+
+QByteArray TSealer::Seal(TColumn column, qint64 recordId, const QByteArray &clear) const {
+    unsigned char nonce[kNonceBytes];
+    randombytes_buf(nonce, sizeof nonce);
+    const QByteArray ad = ItemContext(header_, column, recordId);
     QByteArray out(kMarkBytes + kPointBytes + kNonceBytes + clear.size() + kTagBytes, Qt::Uninitialized);
     std::memcpy(out.data(), kSealMark, kMarkBytes);
-    std::memcpy(out.data() + kMarkBytes, ephemeralPublic.constData(), kPointBytes);
-    std::memcpy(out.data() + kMarkBytes + kPointBytes, nonce.constData(), kNonceBytes);
+    std::memcpy(out.data() + kMarkBytes, ephemeralPublic_.constData(), kPointBytes);
+    std::memcpy(out.data() + kMarkBytes + kPointBytes, nonce, kNonceBytes);
     unsigned long long length = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(U(out) + kMarkBytes + kPointBytes + kNonceBytes, &length, U(clear),
-                                               quint64(clear.size()), U(ad), quint64(ad.size()), nullptr, U(nonce),
-                                               key.Data());
+                                               quint64(clear.size()), U(ad), quint64(ad.size()), nullptr, nonce, key_);
     return out;
 }
+
+QString TSealer::SealPassword(qint64 recordId, const QString &clear) const {
+    QByteArray bytes = cp1252::Encode(clear);
+    secure::TWipeOnExit wipe(bytes);
+    return QString::fromLatin1(Seal(TColumn::Password, recordId, bytes).toBase64());
+}
+
+// A value saved on its own gets a key agreement of its own.
+QByteArray Seal(const THeader &h, TColumn column, qint64 recordId, const QByteArray &clear) {
+    return TSealer(h).Seal(column, recordId, clear);
+}
+
+TOpenCache::TOpenCache() : key_(SecureKeyBytes()) {}
+TOpenCache::~TOpenCache() { sodium_free(key_); }
 
 bool LooksSealed(const QByteArray &bytes) {
     return bytes.size() >= kMarkBytes + kPointBytes + kNonceBytes + kTagBytes && bytes.startsWith(kSealMark);
 }
 
-QByteArray Open(const THeader &h, const TUnlockedKey &secret, TColumn column, qint64 recordId, const QByteArray &sealed) {
+QByteArray Open(const THeader &h, const TUnlockedKey &secret, TColumn column, qint64 recordId, const QByteArray &sealed,
+                TOpenCache *cache) {
     Init();
     if (!LooksSealed(sealed)) throw EDamaged("Der gespeicherte Wert ist beschädigt");
     const unsigned char *ephemeralPublic = U(sealed) + kMarkBytes;
     const unsigned char *nonce = ephemeralPublic + kPointBytes;
     const unsigned char *cipher = nonce + kNonceBytes;
     const qsizetype cipherBytes = sealed.size() - kMarkBytes - kPointBytes - kNonceBytes;
-    TSecret key(kKeyBytes);
-    if (!ItemKey(secret.Data(), ephemeralPublic, h, ephemeralPublic, key))
+    const bool cached = cache && cache->ephemeralPublic_.size() == kPointBytes &&
+                        sodium_memcmp(cache->ephemeralPublic_.constData(), ephemeralPublic, kPointBytes) == 0;
+    TScratchKey fresh;
+    const unsigned char *key = cached ? cache->key_ : fresh.Data();
+    if (!cached && !ItemKey(secret.Data(), ephemeralPublic, h, ephemeralPublic, fresh.Data()))
         throw EDamaged("Der gespeicherte Wert ist beschädigt");
     const QByteArray ad = ItemContext(h, column, recordId);
     QByteArray clear(cipherBytes - kTagBytes, Qt::Uninitialized);
     unsigned long long length = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(U(clear), &length, nullptr, cipher, quint64(cipherBytes), U(ad),
-                                                   quint64(ad.size()), nonce, key.Data()) != 0) {
+                                                   quint64(ad.size()), nonce, key) != 0) {
         secure::Wipe(clear);
         throw EDamaged("Der gespeicherte Wert ist beschädigt");
+    }
+    if (cache && !cached) {
+        std::memcpy(cache->key_, fresh.Data(), kKeyBytes);
+        cache->ephemeralPublic_ = QByteArray(reinterpret_cast<const char *>(ephemeralPublic), kPointBytes);
     }
     return clear;
 }
 
 QString SealPassword(const THeader &h, qint64 recordId, const QString &clear) {
-    QByteArray bytes = cp1252::Encode(clear);
-    secure::TWipeOnExit wipe(bytes);
-    return QString::fromLatin1(Seal(h, TColumn::Password, recordId, bytes).toBase64());
+    return TSealer(h).SealPassword(recordId, clear);
 }
 
-QString OpenPassword(const THeader &h, const TUnlockedKey &key, qint64 recordId, const QString &stored) {
+QString OpenPassword(const THeader &h, const TUnlockedKey &key, qint64 recordId, const QString &stored, TOpenCache *cache) {
     const QByteArray sealed = QByteArray::fromBase64(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    QByteArray clear = Open(h, key, TColumn::Password, recordId, sealed);
+    QByteArray clear = Open(h, key, TColumn::Password, recordId, sealed, cache);
     secure::TWipeOnExit wipe(clear);
     return cp1252::Decode(clear);
 }

@@ -87,15 +87,52 @@ std::unique_ptr<TUnlockedKey> Unlock(const THeader &header, const QString &maste
 enum class TColumn { Password, Picture };
 
 QByteArray Seal(const THeader &header, TColumn column, qint64 recordId, const QByteArray &clear);
-// Throws EDamaged when the value fails its check.
+
+// Seals the values of one run (a hardening, a master password change, an
+// import) with one key agreement: a fresh nonce per value keeps them apart,
+// and a run over thousands of records no longer pays three curve
+// operations each.
+class TSealer {
+public:
+    explicit TSealer(const THeader &header);
+    ~TSealer();
+    TSealer(const TSealer &) = delete;
+    TSealer &operator=(const TSealer &) = delete;
+    QByteArray Seal(TColumn column, qint64 recordId, const QByteArray &clear) const;
+    QString SealPassword(qint64 recordId, const QString &clear) const;
+
+private:
+    const THeader &header_;
+    QByteArray ephemeralPublic_;
+    unsigned char *key_;  // locked, guarded
+};
+
+// The item key of the last key agreement opened: the values sealed in one
+// run share it, so reading them all costs one curve operation.
+class TOpenCache {
+public:
+    TOpenCache();
+    ~TOpenCache();
+    TOpenCache(const TOpenCache &) = delete;
+    TOpenCache &operator=(const TOpenCache &) = delete;
+
+private:
+    friend QByteArray Open(const THeader &, const TUnlockedKey &, TColumn, qint64, const QByteArray &, TOpenCache *);
+    QByteArray ephemeralPublic_;
+    unsigned char *key_;  // locked, guarded
+};
+
+// Throws EDamaged when the value fails its check; a damaged value never
+// enters the cache.
 QByteArray Open(const THeader &header, const TUnlockedKey &key, TColumn column, qint64 recordId,
-                const QByteArray &sealed);
+                const QByteArray &sealed, TOpenCache *cache = nullptr);
 // True when the bytes carry the sealed value's mark (a picture column holds
 // either a sealed picture or, in a legacy vault, a plain JPEG).
 bool LooksSealed(const QByteArray &bytes);
 
 // The stored form of a password in KENNWORT: Base64 of the sealed bytes.
 QString SealPassword(const THeader &header, qint64 recordId, const QString &clear);
-QString OpenPassword(const THeader &header, const TUnlockedKey &key, qint64 recordId, const QString &stored);
+QString OpenPassword(const THeader &header, const TUnlockedKey &key, qint64 recordId, const QString &stored,
+                     TOpenCache *cache = nullptr);
 
 }  // namespace vault::hardened

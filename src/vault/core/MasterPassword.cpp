@@ -211,6 +211,8 @@ void TMasterPassword::ReencipherAccessPasswords() {
     const bool hardenedNow = vault::IsHardened(dm_);
     std::optional<vault::hardened::THeader> header;
     if (hardenedNow) header = vault::StoredHeader(dm_);
+    std::optional<vault::hardened::TSealer> sealer;
+    if (header) sealer.emplace(*header);
     vault::TPasswordKey newKey(vault::StoredMasterDigest(dm_));
     TDisabledControls quiet(ds);
     TLogBatch lines(log_, shell_);
@@ -235,12 +237,12 @@ void TMasterPassword::ReencipherAccessPasswords() {
             if (!stored.isEmpty()) {
                 QString clear = oldKey->OpenPassword(id, stored);
                 secure::TWipeOnExit wipeClear(clear);
-                renewed = header ? vault::hardened::SealPassword(*header, id, clear) : newKey.Encipher(clear);
+                renewed = sealer ? sealer->SealPassword(id, clear) : newKey.Encipher(clear);
             }
             if (!picture.isEmpty()) {
                 QByteArray clear = oldKey->OpenPicture(id, picture);
                 secure::TWipeOnExit wipeClear(clear);
-                resealed = vault::hardened::Seal(*header, vault::hardened::TColumn::Picture, id, clear);
+                resealed = sealer->Seal(vault::hardened::TColumn::Picture, id, clear);
             }
         } catch (...) {
             // The user must be able to find the record that stops every attempt.

@@ -39,6 +39,7 @@ std::unique_ptr<TMasterKey> TMasterKey::Verify(TDataModule1 &dm, TLbSHA1 &sha, c
     std::unique_ptr<TMasterKey> m(new TMasterKey);
     m->header_ = std::move(header);
     m->key_ = std::move(key);
+    m->cache_ = std::make_unique<hardened::TOpenCache>();
     return m;
 }
 
@@ -53,12 +54,12 @@ TMasterKey::~TMasterKey() = default;
 
 QString TMasterKey::OpenPassword(qint64 recordId, const QString &stored) const {
     if (!header_) return legacy_->Decipher(stored);
-    return hardened::OpenPassword(*header_, *key_, recordId, stored);
+    return hardened::OpenPassword(*header_, *key_, recordId, stored, cache_.get());
 }
 
 QByteArray TMasterKey::OpenPicture(qint64 recordId, const QByteArray &column) const {
     if (!header_ || column.isEmpty()) return column;
-    return hardened::Open(*header_, *key_, hardened::TColumn::Picture, recordId, column);
+    return hardened::Open(*header_, *key_, hardened::TColumn::Picture, recordId, column, cache_.get());
 }
 
 QString SealPassword(TDataModule1 &dm, TLbBlowfish &cipher, qint64 recordId, const QString &clear) {
@@ -101,6 +102,7 @@ THardenResult HardenVault(TDataModule1 &dm, TShell &shell, TLbSHA1 &sha, const Q
     THardenResult result;
     try {
         const hardened::THeader header = hardened::Create(entry, hardened::CostForNewVault());
+        const hardened::TSealer sealer(header);
         QVector<TRowValues> rows;
         {
             TSqlStatement all(dm.IBTransaction, QStringLiteral("select ID, KENNWORT, SCREENSHOT, USERID from TBLZUGANGSDATEN"));
@@ -119,7 +121,7 @@ THardenResult HardenVault(TDataModule1 &dm, TShell &shell, TLbSHA1 &sha, const Q
                 if (!stored.isEmpty()) {
                     QString clear = legacy->OpenPassword(id, stored);
                     secure::TWipeOnExit wipe(clear);
-                    sealedPassword = hardened::SealPassword(header, id, clear);
+                    sealedPassword = sealer.SealPassword(id, clear);
                     ++result.Passwords;
                 }
             } catch (const std::exception &) {
@@ -129,7 +131,7 @@ THardenResult HardenVault(TDataModule1 &dm, TShell &shell, TLbSHA1 &sha, const Q
                                          .arg(row.value(3).toString()));
             }
             if (!picture.isEmpty()) {
-                sealedPicture = hardened::Seal(header, hardened::TColumn::Picture, id, picture);
+                sealedPicture = sealer.Seal(hardened::TColumn::Picture, id, picture);
                 ++result.Pictures;
             }
             update.Execute({sealedPassword, sealedPicture, id});

@@ -54,6 +54,9 @@ private:
     std::unique_ptr<TPasswordKey> legacy_;
     std::optional<hardened::THeader> header_;
     std::unique_ptr<hardened::TUnlockedKey> key_;
+    // Records sealed in one run share their item key: reading them in turn
+    // (a change, an export) agrees on it once.
+    std::unique_ptr<hardened::TOpenCache> cache_;
 };
 
 // The stored forms of a value saved now, in the vault's format.
