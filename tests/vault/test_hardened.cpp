@@ -167,8 +167,16 @@ private slots:
     void theCalibratedCostIsWithinItsBounds() {
         const TKdfCost cost = CalibratedCost();
         QVERIFY(cost.Ops >= crypto_pwhash_OPSLIMIT_INTERACTIVE && cost.Ops <= 10);
-        QCOMPARE(cost.MemBytes, quint64(crypto_pwhash_MEMLIMIT_INTERACTIVE));
-        QCOMPARE(cost.MemBytes, quint64(64) << 20);
+        QVERIFY(cost.MemBytes >= quint64(crypto_pwhash_MEMLIMIT_INTERACTIVE));
+        QVERIFY(cost.MemBytes >= quint64(64) << 20 && cost.MemBytes <= quint64(256) << 20);
+        QCOMPARE(cost.MemBytes % (quint64(1) << 20), quint64(0));
+        // Memory grows only once the passes are spent.
+        if (cost.MemBytes > quint64(64) << 20) QCOMPARE(cost.Ops, quint64(10));
+        // The header of a vault with this cost is accepted when read back.
+        const THeader h = Create(QStringLiteral("Geheim-1"), TKdfCost{1, 8192 * 1024});
+        THeader calibrated = h;
+        calibrated.Cost = cost;
+        QCOMPARE(THeader::FromText(calibrated.ToText()).Cost.MemBytes, cost.MemBytes);
     }
 };
 

@@ -23,6 +23,8 @@ constexpr int kSealedKeyBytes = kNonceBytes + kKeyBytes + kTagBytes;
 constexpr int kHeaderBytes = 1 + kIdBytes + kSaltBytes + 8 + 8 + kPointBytes + kSealedKeyBytes;
 constexpr quint64 kMaxOps = 10;
 constexpr quint64 kMaxMem = quint64(1) << 30;
+constexpr double kTargetMs = 500;
+constexpr quint64 kMaxCalibratedMib = 256;
 constexpr char kSealMark[] = "TRS2";
 constexpr int kMarkBytes = 4;
 
@@ -211,9 +213,16 @@ TKdfCost CalibratedCost() {
     QElapsedTimer t;
     t.start();
     Derive(probe, QStringLiteral("Kalibrierung"), out);
+    // The time grows with passes times memory.
     const double perPass = double(qMax<qint64>(1, t.elapsed())) / double(cost.Ops);
-    const quint64 passes = quint64(500.0 / perPass + 0.5);
-    cost.Ops = qBound<quint64>(crypto_pwhash_OPSLIMIT_INTERACTIVE, passes, kMaxOps);
+    const double passes = kTargetMs / perPass;
+    if (passes <= double(kMaxOps)) {
+        cost.Ops = qBound<quint64>(crypto_pwhash_OPSLIMIT_INTERACTIVE, quint64(passes + 0.5), kMaxOps);
+        return cost;
+    }
+    cost.Ops = kMaxOps;
+    const quint64 mib = quint64(double(cost.MemBytes >> 20) * passes / double(kMaxOps) + 0.5);
+    cost.MemBytes = qBound<quint64>(crypto_pwhash_MEMLIMIT_INTERACTIVE >> 20, mib, kMaxCalibratedMib) << 20;
     return cost;
 }
 

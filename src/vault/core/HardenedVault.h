@@ -69,9 +69,11 @@ private:
     unsigned char *key_;
 };
 
-// What a new vault costs per guess on this machine: 64 MiB and as many
-// passes as take about half a second, never below libsodium's interactive
-// limits. Measured once when a vault is created or hardened.
+// What a new vault costs per guess on this machine: about half a second,
+// never below libsodium's interactive limits (64 MiB). Passes grow first; a
+// machine fast enough to need more than ten gets more memory instead, up to
+// 256 MiB, so that a vault still opens on a smaller machine. Measured once
+// when a vault is created or hardened.
 TKdfCost CalibratedCost();
 // Tests make vaults with a small cost; the program's own paths never call this.
 void UseCostForTests(const TKdfCost &cost);
