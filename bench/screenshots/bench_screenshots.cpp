@@ -1,9 +1,9 @@
 // The import of a 1,920 x 1,080 bitmap at quality 70 as the panel runs it
-// (bitmap read, JPEG encoded, temporary file written and read back, the
-// compressed picture decoded for the panel, stored in the record being
-// edited, clean-up), next to libjpeg encoding the same pixels from memory
-// in this process; and one repaint of the zoom view at factor 10 on a
-// 4,000 x 3,000 picture.
+// (bitmap file read once, JPEG encoded once, temporary file written and
+// read back once, the compressed picture decoded for the panel, stored in
+// the record being edited, clean-up), next to libjpeg encoding the same
+// pixels from memory in this process; its phases; and one repaint of the
+// zoom view at factor 10 on a 4,000 x 3,000 picture.
 
 #include <QApplication>
 #include <QPainter>
@@ -93,6 +93,7 @@ int main(int argc, char **argv) {
     TPixels bitmap;
     const double readMs = MedianMs(runs, [&] { bitmap = screenshots::LoadBitmapFile(bmp); });
     const double storeMs = MedianMs(runs, [&] { screenshots::StoreBitmapAsJpeg(bitmap, 70, dm.ProgramFolder, column, sink); });
+    const double ourEncodeMs = MedianMs(runs, [&] { EncodeJpeg(bitmap, 70); });
     qsizetype plainSize = 0;
     const double encodeMs = MedianMs(runs, [&] { plainSize = PlainEncode(shot, 70).size(); });
     if (column.Bytes() != PlainEncode(shot, 70)) std::printf("note: stored JPEG differs from the plain encoding\n");
@@ -116,6 +117,8 @@ int main(int argc, char **argv) {
     PrintFigure("import_bitmap_1920x1080_q70_ms", importMs);
     PrintFigure("import_part_bitmap_read_ms", readMs);
     PrintFigure("import_part_store_bitmap_as_jpeg_ms", storeMs);
+    PrintFigure("import_part_encode_from_file_bytes_ms", ourEncodeMs);
+    PrintFigure("import_part_temp_file_panel_and_column_ms", storeMs - ourEncodeMs);
     PrintFigure("libjpeg_encode_1920x1080_q70_ms", encodeMs);
     PrintFigure("jpeg_bytes", double(plainSize));
     PrintFigure("zoom_repaint_4000x3000_factor10_ms", repaintMs);

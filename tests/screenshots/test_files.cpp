@@ -47,7 +47,7 @@ private slots:
     void BitmapWhileEditingIsStoredAndCleanedUp_data();
     void BitmapWhileEditingIsStoredAndCleanedUp();
     void BitmapOutsideEditingLeavesColumnAndTempFile();
-    void TempFileGoneBeforeStoringIsReported();
+    void TempFileGoneAfterShowingStoresWhatWasShown();
     void TempFileThatCannotBeWritten();
     void JpegFileStoredByteForByte();
     void UndecodableJpegFileStoresNothing_data();
@@ -126,18 +126,25 @@ void TestFiles::BitmapOutsideEditingLeavesColumnAndTempFile() {
     QVERIFY(!f.Access()->Modified());
 }
 
-void TestFiles::TempFileGoneBeforeStoringIsReported() {
+void TestFiles::TempFileGoneAfterShowingStoresWhatWasShown() {
     ColumnFixture f;
     f.Access()->Edit();
     TScreenshotColumn c = f.Column();
     Recorder r;
     TPictureSink sink = r.Sink();
-    // Something removes the file between showing and storing it.
-    sink.Show = [&f](const TPixels &, const QByteArray &) { QFile::remove(f.Temp()); };
-    QVERIFY_THROWS_EXCEPTION(EPictureFileError, StoreBitmapAsJpeg(Pattern(50, 40), 70, f.Folder(), c, sink));
+    // Something removes the file once it was read back and shown: the column
+    // gets the picture the user saw, and the log says the file was not deleted here.
+    QByteArray shown;
+    sink.Show = [&f, &shown](const TPixels &, const QByteArray &jpeg) {
+        shown = jpeg;
+        QFile::remove(f.Temp());
+    };
+    const TPixels bitmap = Pattern(50, 40);
+    StoreBitmapAsJpeg(bitmap, 70, f.Folder(), c, sink);
+    QCOMPARE(shown, EncodeJpeg(bitmap, 70));
+    QCOMPARE(c.Bytes(), shown);
     QCOMPARE(r.log, QStringList{TempNotDeletedLine()});
     QCOMPARE(TempNotDeletedLine(), QStringLiteral("temporäre JPG-Datei wurde nicht gelöscht"));
-    QCOMPARE(c.Bytes(), f.firstPicture);
 }
 
 void TestFiles::TempFileThatCannotBeWritten() {

@@ -35,6 +35,8 @@ private slots:
     void ZoomOfUnreadableColumn();
     void ZoomPaintsOnlyWhatIsInSight();
     void Paste();
+    void BitmapKindsEncodeAsQtReadsThem_data();
+    void BitmapKindsEncodeAsQtReadsThem();
 };
 
 void TestWindows::BitmapImportAtQualityTenAndNinety() {
@@ -445,6 +447,93 @@ void TestWindows::Paste() {
     QCOMPARE(f.Column().Bytes(), before);
     QCOMPARE(f.shell.status, QStringLiteral("Die Zwischenablage enthält kein Bild"));
     QVERIFY(f.dialogs.Messages().isEmpty());
+}
+
+
+namespace {
+// A bitmap file written by hand, so that every header variant the fast
+// reader takes (and some it leaves to Qt) can be made.
+QByteArray BitmapBytes(const QImage &image, int bits, bool topDown, bool bitFields, quint32 redMask = 0x00ff0000u) {
+    const int w = image.width(), h = image.height();
+    const int stride = (w * bits / 8 + 3) & ~3;
+    const int header = 40;  // the masks follow it
+    const int offset = 14 + header + (bitFields ? 12 : 0);
+    QByteArray d(offset, '\0');
+    auto put32 = [&d](int at, quint32 v) { qToLittleEndian<quint32>(v, d.data() + at); };
+    auto put16 = [&d](int at, quint16 v) { qToLittleEndian<quint16>(v, d.data() + at); };
+    d[0] = 'B';
+    d[1] = 'M';
+    put32(2, quint32(offset + stride * h));
+    put32(10, quint32(offset));
+    put32(14, quint32(header));
+    put32(18, quint32(w));
+    put32(22, quint32(topDown ? -h : h));
+    put16(26, 1);
+    put16(28, quint16(bits));
+    put32(30, bitFields ? 3 : 0);
+    put32(34, quint32(stride * h));
+    if (bitFields) {
+        const quint32 blueMask = redMask == 0x00ff0000u ? 0x000000ffu : 0x00ff0000u;
+        put32(54, redMask);
+        put32(58, 0x0000ff00u);
+        put32(62, blueMask);
+    }
+    for (int row = 0; row < h; ++row) {
+        const int y = topDown ? row : h - 1 - row;
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            uchar *px = reinterpret_cast<uchar *>(line.data()) + x * bits / 8;
+            const bool swapped = bitFields && redMask != 0x00ff0000u;
+            px[0] = uchar(swapped ? qRed(c) : qBlue(c));
+            px[1] = uchar(qGreen(c));
+            px[2] = uchar(swapped ? qBlue(c) : qRed(c));
+            if (bits == 32) px[3] = 0x5a;  // unused; must not matter
+        }
+        d += line;
+    }
+    return d;
+}
+}  // namespace
+
+// The import reads a screen capture's kind of bitmap itself, straight from
+// the file's bytes; whatever the header says, the stored JPEG must be the
+// one Qt's reader gives for the same file.
+void TestWindows::BitmapKindsEncodeAsQtReadsThem_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<bool>("bitFields");
+    QTest::addColumn<quint32>("redMask");
+    QTest::addColumn<int>("width");
+    QTest::newRow("24 bit, bottom up, padded rows") << 24 << false << false << 0x00ff0000u << 37;
+    QTest::newRow("24 bit, top down") << 24 << true << false << 0x00ff0000u << 40;
+    QTest::newRow("32 bit") << 32 << false << false << 0x00ff0000u << 37;
+    QTest::newRow("32 bit, bit fields") << 32 << false << true << 0x00ff0000u << 37;
+    QTest::newRow("32 bit, red and blue swapped (Qt reads it)") << 32 << true << true << 0x000000ffu << 37;
+}
+
+void TestWindows::BitmapKindsEncodeAsQtReadsThem() {
+    QFETCH(int, bits);
+    QFETCH(bool, topDown);
+    QFETCH(bool, bitFields);
+    QFETCH(quint32, redMask);
+    QFETCH(int, width);
+    QImage image(width, 23, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 6 % 256, y * 11 % 256, (x * y) % 256));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bild.bmp"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(BitmapBytes(image, bits, topDown, bitFields, redMask));
+    f.close();
+    QImage qtRead;
+    QVERIFY(qtRead.load(path, "BMP"));
+    QCOMPARE(qtRead.convertToFormat(QImage::Format_RGB32), image);
+    const TPixels loaded = LoadBitmapFile(path);
+    QCOMPARE(EncodeJpeg(loaded, 70), EncodeJpeg(FromImage(image), 70));
+    // And what the panel would show of it.
+    QCOMPARE(ToImage(loaded).convertToFormat(QImage::Format_RGB32), image);
 }
 
 QTEST_MAIN(TestWindows)

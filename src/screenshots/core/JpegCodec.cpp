@@ -67,7 +67,14 @@ void InstallErrors(jpeg_error_mgr &base) {
     base.output_message = OutputMessage;
 }
 
-J_COLOR_SPACE ColourSpace(TPixels::Layout l) { return l == TPixels::Layout::Rgb ? JCS_RGB : JCS_EXT_BGRX; }
+J_COLOR_SPACE ColourSpace(TPixels::Layout l) {
+    switch (l) {
+    case TPixels::Layout::Rgb: return JCS_RGB;
+    case TPixels::Layout::Bgr: return JCS_EXT_BGR;
+    case TPixels::Layout::Bgrx: break;
+    }
+    return JCS_EXT_BGRX;
+}
 
 // The smallest libjpeg scale that still covers the wanted size.
 unsigned ScaleDenominator(unsigned width, unsigned height, int fitWidth, int fitHeight) {
@@ -200,8 +207,8 @@ TPixels DecodeJpeg(const QByteArray &data, const TJpegDecodeOptions &options) {
 
 QByteArray EncodeJpeg(const TPixels &pixels, int quality) {
     if (pixels.IsEmpty()) throw std::invalid_argument("Ein leeres Bild kann nicht als JPEG gespeichert werden");
-    if (pixels.Stride < pixels.Width * TPixels::BytesPerPixel(pixels.Order) ||
-        pixels.Data.size() < qsizetype(pixels.Stride) * pixels.Height)
+    if (pixels.Stride < pixels.Width * TPixels::BytesPerPixel(pixels.Order) || pixels.Offset < 0 ||
+        pixels.Data.size() - pixels.Offset < qsizetype(pixels.Stride) * pixels.Height)
         throw std::invalid_argument("Die Bildpunkte passen nicht zur Bildgröße");
     jpeg_compress_struct cinfo{};
     TErrorManager err;

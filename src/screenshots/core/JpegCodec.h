@@ -9,9 +9,12 @@
 #include <stdexcept>
 
 // Pixel rows, top to bottom, each Stride bytes. Bgrx is the byte order of a
-// 32-bit RGB image on a little-endian machine (blue, green, red, unused).
+// 32-bit RGB image on a little-endian machine (blue, green, red, unused);
+// Bgr that of a 24-bit bitmap. A bitmap file is read without a copy of its
+// pixels: Data is then the whole file, the rows start at Offset and run
+// bottom to top where BottomUp says so; Row() knows both.
 struct TPixels {
-    enum class Layout { Rgb, Bgrx };
+    enum class Layout { Rgb, Bgrx, Bgr };
     int Width = 0;
     int Height = 0;
     int Stride = 0;
@@ -22,12 +25,18 @@ struct TPixels {
     // Keeps alive whatever Data points into when it was made without a copy
     // (QByteArray::fromRawData over another object's pixels).
     std::shared_ptr<const void> Owner;
+    qsizetype Offset = 0;
+    bool BottomUp = false;
 
     bool IsEmpty() const { return Width <= 0 || Height <= 0; }
-    static int BytesPerPixel(Layout l) { return l == Layout::Rgb ? 3 : 4; }
+    // Rows packed from the start of Data, top to bottom: what an image class can wrap.
+    bool IsPlain() const { return Offset == 0 && !BottomUp && Order != Layout::Bgr; }
+    static int BytesPerPixel(Layout l) { return l == Layout::Bgrx ? 4 : 3; }
     // A buffer of the given size, rows packed.
     static TPixels Make(int width, int height, Layout order);
-    const uchar *Row(int y) const { return reinterpret_cast<const uchar *>(Data.constData()) + qsizetype(y) * Stride; }
+    const uchar *Row(int y) const {
+        return reinterpret_cast<const uchar *>(Data.constData()) + Offset + qsizetype(BottomUp ? Height - 1 - y : y) * Stride;
+    }
 };
 
 // The decoder or encoder gave up: what is wrong in German, the decoder's

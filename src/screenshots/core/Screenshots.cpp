@@ -113,10 +113,8 @@ void StoreBitmapAsJpeg(const TPixels &bitmap, int quality, const QString &progra
     if (!column.Editing()) return;  // the file stays until the next import or the zoom window's close
     std::exception_ptr failure;
     try {
-        // Read again: what goes into the column is the file as it is now.
-        const QByteArray jpeg = ReadWholeFile(TempJpegPath(programFolder));
-        if (jpeg != shown && sink.Show) sink.Show(DecodeJpeg(jpeg, sink.Display), jpeg);
-        column.Store(jpeg);
+        // The bytes read back are the ones shown: the column gets exactly those.
+        column.Store(shown);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,17 +1,32 @@
 #include "screenshots/window/PictureDialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "platform/core/Dialogs.h"
+#include "screenshots/core/Bmp.h"
 #include "store/core/Shell.h"
 
 namespace screenshots {
 
 QImage ToImage(const TPixels &pixels) {
     if (pixels.IsEmpty()) return {};
+    if (!pixels.IsPlain()) {
+        // A bitmap file's rows as they lie in the file: copied into an image of its own.
+        QImage image(pixels.Width, pixels.Height, QImage::Format_RGB32);
+        const int bpp = TPixels::BytesPerPixel(pixels.Order);
+        for (int y = 0; y < pixels.Height; ++y) {
+            const uchar *src = pixels.Row(y);
+            auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < pixels.Width; ++x, src += bpp)
+                dst[x] = pixels.Order == TPixels::Layout::Rgb ? qRgb(src[0], src[1], src[2]) : qRgb(src[2], src[1], src[0]);
+        }
+        return image;
+    }
     // The image keeps its own reference to the (implicitly shared) bytes,
     // and to what they point into.
     struct Keep {
@@ -40,7 +55,27 @@ TPixels FromImage(const QImage &image) {
 }
 
 TPixels LoadBitmapFile(const QString &path) {
-    QImageReader reader(path);
+    // The file is read once. A screen capture's kind of bitmap goes to the
+    // encoder straight from these bytes; every other kind to Qt's reader.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPictureFileError(QStringLiteral("Die Datei %1 kann nicht als Bild gelesen werden: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString())
+                                    .toStdString());
+    const QByteArray head = file.peek(66);
+    if (IsPlainBmp(head)) {
+        // The size is judged from the header before the pixels are read.
+        const QSize size = BmpSize(head);
+        if (qint64(size.width()) * size.height() > kMaxPicturePixels)
+            throw EPictureRefused(PictureTooLargeText(size.width(), size.height()).toStdString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw EPictureFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString())
+                                        .toStdString());
+        return DecodeBmp(bytes);
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     // Qt's own limit is lower than ours; the pixel count is checked below.
     QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
