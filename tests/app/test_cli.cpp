@@ -652,6 +652,44 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Tresoro"), QStringLiteral("Bank\\x1B[2J\nzwei")}));
     }
 
+    // The reading commands find the project by their own statement: it must
+    // name exactly the projects the window's list would, trailing blanks,
+    // case and the text of "#ID" included.
+    void aProjectIsNamedExactly_data() {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("revealed");  // stdout of reveal; empty where it refuses as show does
+        QTest::newRow("its name") << QStringLiteral("Bank") << 0 << QStringLiteral("Projekt #1: Bank\n") << QStringLiteral("geheim\n");
+        QTest::newRow("its ID") << QStringLiteral("#1") << 0 << QStringLiteral("Projekt #1: Bank\n") << QStringLiteral("geheim\n");
+        QTest::newRow("the ID with a leading zero") << QStringLiteral("#01") << 1 << QStringLiteral("Kein Projekt \"#01\"") << QString();
+        QTest::newRow("not a number") << QStringLiteral("#eins") << 1 << QStringLiteral("Kein Projekt \"#eins\"") << QString();
+        QTest::newRow("a trailing blank") << QStringLiteral("Bank ") << 1 << QStringLiteral("Kein Projekt \"Bank \"") << QString();
+        QTest::newRow("another case") << QStringLiteral("BANK") << 1 << QStringLiteral("Kein Projekt \"BANK\"") << QString();
+        QTest::newRow("without the stored blank") << QStringLiteral("Post") << 1 << QStringLiteral("Kein Projekt \"Post\"") << QString();
+        QTest::newRow("two of that name") << QStringLiteral("Doppelt") << 1
+                                          << QStringLiteral("Mehrere Projekte heißen \"Doppelt\": #3, #4") << QString();
+        QTest::newRow("longer than any name") << QString(101, QLatin1Char('B')) << 1 << QStringLiteral("Kein Projekt") << QString();
+    }
+    void aProjectIsNamedExactly() {
+        QFETCH(QString, wanted);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QFETCH(QString, revealed);
+        Cli cli;
+        cli.SeedAccess();
+        cli.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (2, 'Post ')"));
+        cli.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (3, 'Doppelt')"));
+        cli.Exec(QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (4, 'Doppelt')"));
+        const TRun show = cli({QStringLiteral("show"), wanted});
+        QCOMPARE(show.Code, code);
+        QVERIFY2((code == 0 ? show.Out : show.Err).contains(says), qPrintable(show.Out + show.Err));
+        const TRun reveal = cli({QStringLiteral("reveal"), wanted, QStringLiteral("kunde")}, QStringLiteral("Erstes-1\n"));
+        QCOMPARE(reveal.Code, code);
+        QCOMPARE(reveal.Out, revealed);
+        if (code != 0) QVERIFY2(reveal.Err.contains(says), qPrintable(reveal.Err));
+    }
+
     void aSharedUserIdIsAmbiguousUntilTheRecordIsNamed() {
         Cli cli;
         cli.SeedAccess(QStringLiteral("erstes"));

@@ -31,6 +31,7 @@
 #include "store/core/DateEntry.h"
 #include "store/core/FieldText.h"
 #include "store/core/Shell.h"
+#include "store/core/SqlStatement.h"
 #include "vault/core/AccessDataRules.h"
 #include "vault/core/LbSHA1.h"
 #include "vault/core/MasterPassword.h"
@@ -44,6 +45,7 @@ using terminal::Err;
 using terminal::Out;
 
 constexpr int kDone = 0, kRefused = 1, kUsage = 2;
+constexpr int kProjectNameLength = 100;  // TBLPROJEKT.PROJEKTNAME
 
 // A refusal the user can act on: its text goes to standard error.
 struct ERefused : std::runtime_error {
@@ -213,33 +215,73 @@ struct TSession {
         log.WriteTemplate(log.FooterTemplate);
     }
 
-    void Open() {
+    // A reading command (`light`) reads only the project it names, through
+    // its own short statements; the others open the whole file as the
+    // window does.
+    void Open(bool light) {
         if (!dm.DatabaseFile.isEmpty() && !QFileInfo::exists(dm.DatabaseFile))
             Usage(QStringLiteral("Datenbank nicht gefunden: ") + dm.DatabaseFile);
+        light_ = light;
         try {
-            dm.OpenDatabase();
+            if (light)
+                dm.OpenSettings();
+            else
+                dm.OpenDatabase();
         } catch (const std::exception &e) {
             Usage(QStringLiteral("Datenbank kann nicht geöffnet werden: ") + QString::fromStdString(e.what()));
         }
-        projects::CountProjekte(dm);
+        if (!light) projects::CountProjekte(dm);
+    }
+
+    // The IDs of the projects "#ID" or a name means, in the file's order.
+    QList<qint64> ProjectIds(const QString &wanted) {
+        QList<qint64> found;
+        if (!light_) {
+            TIBDataSet *p = dm.IBDataSetProjekt;
+            const int id = p->FieldIndex(QStringLiteral("ID")), name = p->FieldIndex(QStringLiteral("PROJEKTNAME"));
+            for (int row = 0; row < p->RecordCount(); ++row) {
+                const qint64 rowId = p->RowValue(row, id).toLongLong();
+                if (wanted.startsWith(QLatin1Char('#')) ? wanted.mid(1) == QString::number(rowId)
+                                                      : p->RowValue(row, name).toString() == wanted)
+                    found << rowId;
+            }
+            return found;
+        }
+        bool isNumber = false;
+        const qint64 number = wanted.mid(1).toLongLong(&isNumber);
+        if (wanted.startsWith(QLatin1Char('#'))) {
+            // "#007" is no project's "#ID": the ID is compared as its text.
+            if (!isNumber || QString::number(number) != wanted.mid(1)) return found;
+        } else if (cp1252::FirstUnencodable(wanted) >= 0 || wanted.size() > kProjectNameLength) {
+            return found;  // no stored name can hold it
+        }
+        TSqlStatement select(dm.IBTransaction,
+                             wanted.startsWith(QLatin1Char('#'))
+                                 ? QStringLiteral("select ID, PROJEKTNAME from TBLPROJEKT where ID = :ID")
+                                 : QStringLiteral("select ID, PROJEKTNAME from TBLPROJEKT where PROJEKTNAME = :NAME"));
+        const QVector<TRowValues> rows =
+            select.Fetch({wanted.startsWith(QLatin1Char('#')) ? QVariant(number) : QVariant(wanted)});
+        for (const TRowValues &row : rows)
+            // The database ignores trailing blanks when it compares; a name does not.
+            if (wanted.startsWith(QLatin1Char('#')) || row.value(1).toString() == wanted) found << row.value(0).toLongLong();
+        return found;
     }
 
     // "#ID" or a name; exactly one project, made current.
     qint64 Project(const QString &wanted) {
-        TIBDataSet *p = dm.IBDataSetProjekt;
-        const int id = p->FieldIndex(QStringLiteral("ID")), name = p->FieldIndex(QStringLiteral("PROJEKTNAME"));
-        QList<qint64> found;
-        for (int row = 0; row < p->RecordCount(); ++row) {
-            const qint64 rowId = p->RowValue(row, id).toLongLong();
-            if (wanted.startsWith(QLatin1Char('#')) ? wanted.mid(1) == QString::number(rowId)
-                                                  : p->RowValue(row, name).toString() == wanted)
-                found << rowId;
-        }
+        const QList<qint64> found = ProjectIds(wanted);
         if (found.isEmpty()) Refuse(QStringLiteral("Kein Projekt \"%1\" gefunden").arg(Escaped(wanted)));
         if (found.size() > 1) {
             QStringList ids;
             for (qint64 i : found) ids << QLatin1Char('#') + QString::number(i);
             Refuse(QStringLiteral("Mehrere Projekte heißen \"%1\": %2").arg(Escaped(wanted), ids.join(QStringLiteral(", "))));
+        }
+        if (light_) {
+            // The project dataset holds this one project; its records follow it.
+            TIBDataSet *p = dm.IBDataSetProjekt;
+            p->Close();
+            p->SelectSQL = QStringList{QStringLiteral("select * from TBLPROJEKT where ID = %1").arg(found.first())};
+            p->Open();
         }
         projects::Select(dm, found.first());
         return found.first();
@@ -294,6 +336,9 @@ struct TSession {
     TLbSHA1 sha;
     TMasterPassword master;
     TAccessDataRules access;
+
+private:
+    bool light_ = false;
 };
 
 // Options after the positional arguments: "--name value".
@@ -762,7 +807,8 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
                                                     "der Datenbank; bitte nach dessen Ende erneut aufrufen."));
         }
         TSession session(programFile, database.isEmpty() ? QString() : file, argsIn);
-        session.Open();
+        const QString command = args.value(0);
+        session.Open(command == QLatin1String("reveal") || command == QLatin1String("show"));
         const int rc = Dispatch(session, args);
         for (const QString &e : session.shell.errors) Err(e + QLatin1Char('\n'));
         return rc;

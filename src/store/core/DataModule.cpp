@@ -221,6 +221,17 @@ void TDataModule1::OpenDatabase() {
         ds->Close();
         ds->Open();
     }
+    RefuseNewerFormat();
+}
+
+void TDataModule1::OpenSettings() {
+    Connect();
+    IBDataSetAllgemein->Close();
+    IBDataSetAllgemein->Open();
+    RefuseNewerFormat();
+}
+
+void TDataModule1::RefuseNewerFormat() {
     // A file of a newer format is neither read nor written by this program.
     const int f = IBDataSetAllgemein->FieldIndex(QStringLiteral("FORMATVERSION"));
     const int format = f >= 0 && !IBDataSetAllgemein->IsEmpty() ? IBDataSetAllgemein->CurrentValue(f).toInt() : 0;

@@ -70,6 +70,9 @@ public:
     // Connects unless connected (EConnectError), then closes and reopens the
     // seven datasets in their fixed order (EDatabaseError when one fails).
     void OpenDatabase();
+    // Connects and reads the settings row only, with the same refusal of a
+    // newer format: for work that sends its own short statements.
+    void OpenSettings();
     // Closes the connection: datasets closed, edits dropped, commit.
     void CloseDatabase();
 
@@ -85,6 +88,7 @@ public:
     void IBDatabaseAfterDisconnect();
 
 private:
+    void RefuseNewerFormat();
     std::unique_ptr<TQTimer> connectWatch_;  // timed from before to after each connect
     TIBDataSet *MakeDataSet(const QString &name, TDataSource *&source, const QString &sourceName);
 };
