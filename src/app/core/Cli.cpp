@@ -215,9 +215,9 @@ struct TSession {
         log.WriteTemplate(log.FooterTemplate);
     }
 
-    // A reading command (`light`) reads only the project it names, through
-    // its own short statements; the others open the whole file as the
-    // window does.
+    // A command that works on one project (`light`) reads only that project
+    // and its records, through its own short statements; the others open
+    // the whole file as the window does.
     void Open(bool light) {
         if (!dm.DatabaseFile.isEmpty() && !QFileInfo::exists(dm.DatabaseFile))
             Usage(QStringLiteral("Datenbank nicht gefunden: ") + dm.DatabaseFile);
@@ -230,7 +230,14 @@ struct TSession {
         } catch (const std::exception &e) {
             Usage(QStringLiteral("Datenbank kann nicht geöffnet werden: ") + QString::fromStdString(e.what()));
         }
-        if (!light) projects::CountProjekte(dm);
+        if (light) {
+            // Until a project is named, the project list holds none.
+            TIBDataSet *p = dm.IBDataSetProjekt;
+            p->Close();
+            p->SelectSQL = QStringList{QStringLiteral("select * from TBLPROJEKT where 1 = 0")};
+            p->Open();
+        }
+        projects::CountProjekte(dm);
     }
 
     // The IDs of the projects "#ID" or a name means, in the file's order.
@@ -808,7 +815,10 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
         }
         TSession session(programFile, database.isEmpty() ? QString() : file, argsIn);
         const QString command = args.value(0);
-        session.Open(command == QLatin1String("reveal") || command == QLatin1String("show"));
+        static const QStringList kOneProject{QStringLiteral("reveal"), QStringLiteral("show"), QStringLiteral("add-project"),
+                                             QStringLiteral("add-access"), QStringLiteral("add-todo"),
+                                             QStringLiteral("add-appointment")};
+        session.Open(kOneProject.contains(command));
         const int rc = Dispatch(session, args);
         for (const QString &e : session.shell.errors) Err(e + QLatin1Char('\n'));
         return rc;
