@@ -1,6 +1,7 @@
 // A 50 MiB download from a loopback server through the update engine
-// (progress events included) against the same download by
-// QNetworkAccessManager alone, in the same process. Goal: ratio under 1.2.
+// (control file, progress events, checks) against the same download by
+// QNetworkAccessManager alone, in the same process, both writing the file
+// to disk the same way. Goal: ratio under 1.2.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -8,10 +9,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
 
 #include "LoopbackServer.h"
+#include "services/core/update/Download.h"
 #include "services/core/update/UpdatePrompts.h"
 #include "services/core/update/WebUpdate.h"
 
@@ -41,23 +44,32 @@ double ViaEngine(TLoopbackServer &server, qint64 size) {
     return s;
 }
 
+// The same file work as the engine: the body read in the engine's blocks
+// into a temporary file beside the target, then renamed into place.
 double ViaManager(TLoopbackServer &server, qint64 size) {
     QTemporaryDir prog;
-    QFile out(prog.filePath(QStringLiteral("big.bin")));
-    out.open(QIODevice::WriteOnly);
+    const QString target = prog.filePath(QStringLiteral("big.bin"));
     QElapsedTimer t;
     t.start();
+    QTemporaryFile out(prog.filePath(QStringLiteral("WUPDXXXXXX")));
+    if (!out.open()) std::exit(1);
     QNetworkAccessManager net;
     QNetworkReply *reply = net.get(QNetworkRequest(QUrl(server.Url(QStringLiteral("/f/big.bin")))));
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] { out.write(reply->readAll()); });
+    auto drain = [&] {
+        char block[FetchBlockSize];
+        for (qint64 n; (n = reply->read(block, sizeof block)) > 0;) out.write(block, n);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, drain);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    out.write(reply->readAll());
+    drain();
     out.close();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0) std::exit(1);
+    out.setAutoRemove(false);
     const double s = t.nsecsElapsed() / 1e9;
     delete reply;
-    if (out.size() != size) std::exit(1);
+    if (QFileInfo(target).size() != size) std::exit(1);
     return s;
 }
 }  // namespace
