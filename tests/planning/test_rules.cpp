@@ -156,11 +156,11 @@ private slots:
         QFETCH(TDataSetState, state);
         QFETCH(bool, projects);
         QFETCH(QString, expected);
-        const TDetailEnabling e = PlanningEnabling(kind, state, projects);
+        const TEnabling &e = PlanningEnabling(kind, state, projects);
         QString got = QString::number(int(e.Touch));
         if (e.Touch)
             got += QString::number(int(e.FieldsOpen)) + QString::number(int(e.Insert)) + QString::number(int(e.Edit)) +
-                   QString::number(int(e.Delete)) + (e.Save ? QString::number(int(*e.Save)) : QStringLiteral("-"));
+                   QString::number(int(e.Delete)) + (e.Save == TSaveRule::Leave ? QStringLiteral("-") : QString::number(int(e.Save == TSaveRule::Enable)));
         QCOMPARE(got, expected);
     }
 

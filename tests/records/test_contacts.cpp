@@ -56,14 +56,14 @@ private slots:
         QFETCH(bool, edit);
         QFETCH(bool, del);
         QFETCH(int, save);
-        const TDetailEnabling e = DetailEnabling(state, projects);
+        const TEnabling &e = DetailEnabling(state, projects);
         QCOMPARE(e.Touch, touch);
         if (!touch) return;
         QCOMPARE(e.FieldsOpen, open);
         QCOMPARE(e.Insert, insert);
         QCOMPARE(e.Edit, edit);
         QCOMPARE(e.Delete, del);
-        QCOMPARE(e.Save.has_value() ? int(*e.Save) : -1, save);
+        QCOMPARE(e.Save == TSaveRule::Leave ? -1 : int(e.Save == TSaveRule::Enable), save);
     }
 
     void theTabsFollowTheirDataSets() {

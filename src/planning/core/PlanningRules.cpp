@@ -92,9 +92,9 @@ std::array<int, 2> AppointmentColumnWidths(int width, int dateWidth) {
     return {date, width - date - 4};
 }
 
-TDetailEnabling PlanningEnabling(TPlanningKind kind, TDataSetState state, bool projekteVorhanden) {
+const TEnabling &PlanningEnabling(TPlanningKind kind, TDataSetState state, bool projekteVorhanden) {
     const TEnablingTable &table = kind == TPlanningKind::ToDo ? enabling::kToDo : enabling::kAppointments;
-    return DetailEnabling(table.Row(state, projekteVorhanden));
+    return table.Row(state, projekteVorhanden);
 }
 
 }  // namespace planning

@@ -77,6 +77,6 @@ std::array<int, 2> AppointmentColumnWidths(int width, int dateWidth = 66);
 enum class TPlanningKind { ToDo, Appointment };
 // The tab's enabling table: what the state handler sets for a state and the
 // project flag. The to-do tab also enables the save button in Browse.
-TDetailEnabling PlanningEnabling(TPlanningKind kind, TDataSetState state, bool projekteVorhanden);
+const TEnabling &PlanningEnabling(TPlanningKind kind, TDataSetState state, bool projekteVorhanden);
 
 }  // namespace planning

@@ -104,7 +104,7 @@ void TTermineTab::IBDataSetTermineBeforePost() {
 }
 
 void TTermineTab::DataSourceTermineStateChange() {
-    const TDetailEnabling e =
+    const TEnabling &e =
         planning::PlanningEnabling(planning::TPlanningKind::Appointment, ds_->State(), dm_.ProjekteVorhanden);
     if (!e.Touch) return;
     SetLook(DBAdvEditTerminbeschreibung, e.FieldsOpen);
@@ -112,5 +112,5 @@ void TTermineTab::DataSourceTermineStateChange() {
     BtnInsert->setEnabled(e.Insert);
     BtnEdit->setEnabled(e.Edit);
     BtnDelete->setEnabled(e.Delete);
-    if (e.Save) shell_.SetSaveEnabled(*e.Save);
+    if (e.Save != TSaveRule::Leave) shell_.SetSaveEnabled(e.Save == TSaveRule::Enable);
 }

@@ -230,7 +230,7 @@ void TToDoTab::IBDataSetToDoBeforePost() {
 }
 
 void TToDoTab::DataSourceToDoStateChange() {
-    const TDetailEnabling e = planning::PlanningEnabling(planning::TPlanningKind::ToDo, ds_->State(), dm_.ProjekteVorhanden);
+    const TEnabling &e = planning::PlanningEnabling(planning::TPlanningKind::ToDo, ds_->State(), dm_.ProjekteVorhanden);
     if (!e.Touch) return;
     SetLook(DBAdvEditToDoItem, e.FieldsOpen);
     PlannerDatePickerToDo->SetOpen(e.FieldsOpen);
@@ -241,5 +241,5 @@ void TToDoTab::DataSourceToDoStateChange() {
     BtnInsert->setEnabled(e.Insert);
     BtnEdit->setEnabled(e.Edit);
     BtnDelete->setEnabled(e.Delete);
-    if (e.Save) shell_.SetSaveEnabled(*e.Save);
+    if (e.Save != TSaveRule::Leave) shell_.SetSaveEnabled(e.Save == TSaveRule::Enable);
 }

@@ -6,19 +6,8 @@
 #include "platform/core/GermanFormat.h"
 #include "store/core/FieldText.h"
 
-TDetailEnabling DetailEnabling(TDataSetState state, bool projekteVorhanden) {
-    return DetailEnabling(enabling::kContacts.Row(state, projekteVorhanden));
-}
-
-TDetailEnabling DetailEnabling(const TEnabling &row) {
-    TDetailEnabling e;
-    e.Touch = row.Touch;
-    e.FieldsOpen = row.FieldsOpen;
-    e.Insert = row.Insert;
-    e.Edit = row.Edit;
-    e.Delete = row.Delete;
-    if (row.Save != TSaveRule::Leave) e.Save = row.Save == TSaveRule::Enable;
-    return e;
+const TEnabling &DetailEnabling(TDataSetState state, bool projekteVorhanden) {
+    return enabling::kContacts.Row(state, projekteVorhanden);
 }
 
 bool DeleteCurrentRecord(TIBDataSet &ds, TIBTransaction &transaction, const QString &keyField, const TDeleteTexts &texts,

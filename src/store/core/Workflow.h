@@ -4,22 +4,13 @@
 // the flag that tells whether any project exists.
 
 #include <functional>
-#include <optional>
 
 #include "store/core/DataSet.h"
+#include "store/core/Enabling.h"
 #include "store/core/Shell.h"
 
-struct TDetailEnabling {
-    bool Touch = false;        // false: the handler leaves everything as it is
-    bool FieldsOpen = false;   // open or locked look of the input fields
-    bool Insert = false, Edit = false, Delete = false;
-    std::optional<bool> Save;  // the shared save button; unset: unchanged
-};
-
-TDetailEnabling DetailEnabling(TDataSetState state, bool projekteVorhanden);
-// A row of an enabling table in the handlers' form.
-struct TEnabling;
-TDetailEnabling DetailEnabling(const TEnabling &row);
+// The e-mail and phone tabs' row (every tab reads its own table the same way).
+const TEnabling &DetailEnabling(TDataSetState state, bool projekteVorhanden);
 
 // The texts of one record kind's delete; the key text goes between prefix
 // and suffix.
