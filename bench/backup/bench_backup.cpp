@@ -7,7 +7,7 @@
 
 #include "../common/BenchDatabase.h"
 #include "platform/core/Dialogs.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "services/core/backup/BackupRestore.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"

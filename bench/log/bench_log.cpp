@@ -17,7 +17,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/GermanFormat.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "platform/core/Cp1252.h"
-#include "services/core/HotLog.h"
-#include "services/core/HotLogWriter.h"
-#include "services/core/Stopwatch.h"
+#include "platform/core/log/HotLog.h"
+#include "platform/core/log/HotLogWriter.h"
+#include "platform/core/Stopwatch.h"
 #include "services/window/HotLogMemo.h"
 #include "support/ProgramFolder.h"
 

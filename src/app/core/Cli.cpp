@@ -25,7 +25,7 @@
 #include "screenshots/core/Bmp.h"
 #include "screenshots/core/JpegCodec.h"
 #include "screenshots/core/Screenshots.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "services/core/backup/BackupRestore.h"
 #include "store/core/DataModule.h"
 #include "store/core/DateEntry.h"

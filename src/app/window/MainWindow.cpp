@@ -16,12 +16,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "planning/window/PlannerCalendar.h"
 #include "platform/core/Dialogs.h"
 #include "records/window/DetailTab.h"
 #include "records/window/ProjectList.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "services/window/HotLogMemo.h"
 #include "services/core/updatecheck/UpdateCheck.h"
 #include "records/window/TabFrame.h"

@@ -6,7 +6,7 @@
 
 #include "app/window/HardenCommand.h"
 #include "app/window/MainWindow.h"
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/ChildProcess.h"
 #include "platform/core/DatabaseLock.h"
 #include "platform/core/Dialogs.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "vault/core/VaultState.h"
 
 class TfrmMain;

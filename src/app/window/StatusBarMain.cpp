@@ -5,7 +5,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/window/CapsLock.h"
 #include "platform/core/GermanFormat.h"
 #include "platform/window/PlainText.h"

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include <QStatusBar>
 #include <QTimer>
 #include <array>

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);

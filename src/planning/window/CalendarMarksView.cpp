@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "planning/core/CalendarMarks.h"
 #include "planning/window/PlannerCalendar.h"
 #include "platform/window/TextEntry.h"

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/window/KeyHints.h"
 #include "store/window/Looks.h"
 #include "records/core/ProjectRules.h"

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/window/KeyHints.h"
 #include "store/core/Shell.h"
 #include "store/window/Looks.h"

@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
 #include "platform/window/KeyHints.h"
 #include "screenshots/window/PictureDialogs.h"

@@ -5,7 +5,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
 #include "screenshots/window/PictureDialogs.h"
 #include "store/core/Shell.h"

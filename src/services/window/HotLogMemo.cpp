@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QScrollBar>
 
-#include "services/core/HotLog.h"
-#include "services/core/HotLogVisual.h"
+#include "platform/core/log/HotLog.h"
+#include "platform/core/log/HotLogVisual.h"
 
 namespace {
 class TMemoLogView : public THotLogView {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/GermanFormat.h"
 #include "services/core/update/WebUpdate.h"

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "services/core/HotLog.h"
-#include "services/core/Stopwatch.h"
+#include "platform/core/log/HotLog.h"
+#include "platform/core/Stopwatch.h"
 
 #ifndef TRESORO_SYSDBA_PASSWORD
 #define TRESORO_SYSDBA_PASSWORD "masterkey"

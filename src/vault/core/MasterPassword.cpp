@@ -5,7 +5,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/GermanFormat.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "store/core/IBDatabase.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"

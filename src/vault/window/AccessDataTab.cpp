@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
 #include "platform/window/KeyHints.h"
 #include "records/window/TabFrame.h"

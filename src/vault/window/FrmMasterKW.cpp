@@ -7,11 +7,11 @@
 #include <QShortcut>
 #include <optional>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/GermanFormat.h"
 #include "platform/window/KeyHints.h"
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 #include "store/window/DataLinks.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 #include "store/window/DataLinks.h"
 #include "store/core/DataModule.h"
 #include "vault/core/MasterPassword.h"

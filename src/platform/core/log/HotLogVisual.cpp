@@ -1,4 +1,4 @@
-#include "services/core/HotLogVisual.h"
+#include "platform/core/log/HotLogVisual.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "services/core/HotLogQueue.h"
+#include "platform/core/log/HotLogQueue.h"
 
 struct THotLogVisual::Shared {
     enum class Mode { Collecting, Attached, Off };

@@ -1,4 +1,4 @@
-#include "services/core/HotLogWriter.h"
+#include "platform/core/log/HotLogWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/core/OutputFile.h"
-#include "services/core/HotLogVisual.h"
+#include "platform/core/log/HotLogVisual.h"
 
 namespace {
 

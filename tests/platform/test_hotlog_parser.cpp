@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "services/core/HotLog.h"
-#include "services/core/HotLogParser.h"
+#include "platform/core/log/HotLog.h"
+#include "platform/core/log/HotLogParser.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/core/VersionInfo.h"
-#include "services/core/HotLogFileDef.h"
+#include "platform/core/log/HotLogFileDef.h"
 
 class THotLogView;
 

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "services/core/HotLogFileDef.h"
-#include "services/core/HotLogQueue.h"
+#include "platform/core/log/HotLogFileDef.h"
+#include "platform/core/log/HotLogQueue.h"
 
 class THotLogVisual;
 

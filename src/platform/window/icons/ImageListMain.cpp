@@ -1,4 +1,4 @@
-#include "app/window/icons/ImageListMain.h"
+#include "platform/window/icons/ImageListMain.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "services/core/HotLog.h"
+#include "platform/core/log/HotLog.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -12,10 +12,10 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/GermanFormat.h"
-#include "services/core/HotLogParser.h"
-#include "services/core/HotLogQueue.h"
-#include "services/core/HotLogVisual.h"
-#include "services/core/HotLogWriter.h"
+#include "platform/core/log/HotLogParser.h"
+#include "platform/core/log/HotLogQueue.h"
+#include "platform/core/log/HotLogVisual.h"
+#include "platform/core/log/HotLogWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/core/Stopwatch.h"
+#include "platform/core/Stopwatch.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "services/core/HotLogParser.h"
+#include "platform/core/log/HotLogParser.h"
 
 #include <exception>
 #include <utility>
