@@ -79,7 +79,7 @@ void MakeHardened(const QString &database, const THeader &header) {
 }
 
 struct TFigures {
-    double derive, import, bare;
+    double derive, import, bare, read, plan, store;
 };
 
 TFigures Run(const THeader &header, const QString &file) {
@@ -93,11 +93,18 @@ TFigures Run(const THeader &header, const QString &file) {
         dm.OpenDatabase();
         QElapsedTimer t;
         t.start();
+        QElapsedTimer phase;
+        phase.start();
         std::vector<vault::import::TEntry> entries = vault::import::ReadFile(file, vault::import::TFormat::KeePassXml);
+        f.read = Ms(phase);
         const auto key = vault::TMasterKey::Verify(dm, sha, kMaster);
         if (!key) Fail("the vault does not open");
+        phase.restart();
         const vault::import::TPlan plan = vault::import::MakePlan(dm, *key, std::move(entries));
+        f.plan = Ms(phase);
+        phase.restart();
         const vault::import::TResult done = vault::import::StorePlan(dm, shell, *key, plan, file);
+        f.store = Ms(phase);
         f.import = Ms(t);
         if (done.Records != kRecords || done.Projects != kGroups) Fail("not every entry was imported");
         t.restart();
@@ -149,17 +156,23 @@ int main(int argc, char **argv) {
         out.write(ExportFile());
     }
     constexpr int kRuns = 3;
-    std::vector<double> derive, import, bare;
+    std::vector<double> derive, import, bare, read, plan, store;
     for (int i = 0; i < kRuns; ++i) {
         const TFigures f = Run(header, file);
         derive.push_back(f.derive);
         import.push_back(f.import);
         bare.push_back(f.bare);
+        read.push_back(f.read);
+        plan.push_back(f.plan);
+        store.push_back(f.store);
     }
     std::printf("records: %d\n", kRecords);
     std::printf("argon2id_passes: %llu\nargon2id_memory_mib: %llu\n", static_cast<unsigned long long>(cost.Ops),
                 static_cast<unsigned long long>(cost.MemBytes >> 20));
     PrintFigure("key_derivation_ms", Median(derive));
+    PrintFigure("import_read_file_ms", Median(read));
+    PrintFigure("import_plan_ms", Median(plan));
+    PrintFigure("import_store_ms", Median(store));
     PrintFigure("import_ms", Median(import));
     PrintFigure("bare_insert_statements_ms", Median(bare));
     PrintFigure("bare_insert_statements_plus_derivation_ms", Median(bare) + Median(derive));

@@ -152,16 +152,17 @@ private slots:
 
         const TRun refused = v({QStringLiteral("import"), file, QStringLiteral("--format"), formatOption}, kMaster + QLatin1Char('\n'));
         QCOMPARE(refused.Code, 1);
-        QVERIFY2(refused.Err.contains(QStringLiteral("(\"Zu lang\"): die UserID hat 47 Zeichen, höchstens 40 passen")), qPrintable(refused.Err));
-        QVERIFY2(refused.Err.endsWith(QStringLiteral("Nichts wurde gespeichert: 1 Einträge passen nicht (mit --skip-invalid wird der "
-                                                      "Rest gespeichert).\n")),
+        QVERIFY2(refused.Err.endsWith(QStringLiteral("  1 Eintrag passt nicht und wird nicht gespeichert\n    %1 (\"Zu lang\"): "
+                                                      "die UserID hat 47 Zeichen, höchstens 40 passen\n"
+                                                      "Nichts wurde gespeichert (mit --skip-invalid wird der Rest gespeichert).\n")
+                                           .arg(format == QLatin1String("xml") ? QStringLiteral("Eintrag 4") : QStringLiteral("Zeile 6"))),
                  qPrintable(refused.Err));
         QCOMPARE(v.Records(), QStringList{});
 
         const TRun done = v({QStringLiteral("import"), file, QStringLiteral("--format"), formatOption, QStringLiteral("--skip-invalid")},
                             kMaster + QLatin1Char('\n'));
         QVERIFY2(done.Code == 0, qPrintable(done.Err));
-        QVERIFY2(done.Out.endsWith(QStringLiteral("Gespeichert: 3 Projekte angelegt, 3 Zugangsdaten.\n")), qPrintable(done.Out));
+        QVERIFY2(done.Out.endsWith(QStringLiteral("Gespeichert: 3 Zugangsdaten, neue Projekte: 3\n")), qPrintable(done.Out));
         const QStringList expected{QStringLiteral("Arbeit / Kunden|bob|Shop\nZeile 1\nZeile 2|a\"b,c;d\\e f"),
                                    QStringLiteral("Passwords|kunde|Bank\nhttps://bank.example|Geheim-äöüß€"),
                                    QStringLiteral("Privat|carol@example.org|Mail\nimap://mail.example|kurz-3")};
@@ -171,8 +172,8 @@ private slots:
 
         // The log names the file and the counts, never a password.
         const QString log = v.Log();
-        QVERIFY2(log.contains(QStringLiteral("Import aus export.%1: 3 Projekte angelegt, 3 Zugangsdaten gespeichert, 0 Duplikate, "
-                                             "1 ungültige und 0 gelöschte Einträge übersprungen").arg(format)),
+        QVERIFY2(log.contains(QStringLiteral("Import aus export.%1: Zugangsdaten gespeichert: 3, neue Projekte: 3, übersprungen: "
+                                             "0 Duplikate, 1 ungültige, 0 gelöschte Einträge").arg(format)),
                  qPrintable(log));
         for (const TAdd &a : adds) QVERIFY2(!log.contains(a.password), qPrintable(a.password));
     }

@@ -88,8 +88,8 @@ private slots:
         QCOMPARE(question.Caption, QStringLiteral("Zugangsdaten importieren"));
         QCOMPARE(question.Icon, TMsgIcon::Question);
         for (const char *part : {"Import aus \"kp.xml\": 3 Einträge gelesen", "2 Zugangsdaten werden gespeichert",
-                                 "1 Projekte werden angelegt\r\n    \"Passwords\"", "1 vorhandene Projekte erhalten Einträge\r\n    \"Haus\"",
-                                 "1 Einträge passen nicht und werden nicht gespeichert\r\n    Eintrag 3 (\"中\"): UserID: Das Zeichen",
+                                 "1 Projekt wird angelegt\r\n    \"Passwords\"", "1 vorhandenes Projekt erhält Einträge\r\n    \"Haus\"",
+                                 "1 Eintrag passt nicht und wird nicht gespeichert\r\n    Eintrag 3 (\"中\"): UserID: Das Zeichen",
                                  "Sollen die übrigen 2 Zugangsdaten jetzt gespeichert werden?"})
             QVERIFY2(question.Text.contains(QString::fromUtf8(part)), qPrintable(question.Text));
         QVERIFY(p.dialogs.Calls.at(p.dialogs.Calls.size() - 2).Masked);
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(p.Count("TBLZUGANGSDATEN"), 2);
         QCOMPARE(p.Count("TBLPROJEKT"), 2);
         QCOMPARE(p.app->DataModule1->IBDataSetProjekt->RecordCount(), 2);
-        QCOMPARE(p.Main().CurrentStatusMessage(), QStringLiteral("Import: 1 Projekte angelegt, 2 Zugangsdaten gespeichert"));
+        QCOMPARE(p.Main().CurrentStatusMessage(), QStringLiteral("Import: 2 Zugangsdaten gespeichert, neue Projekte: 1"));
 
         // A wrong master password stores nothing and says so.
         p.dialogs.Clear();

@@ -306,8 +306,8 @@ private slots:
         QCOMPARE(second.Projects, 0);
         QCOMPARE(plan.Duplicates.size(), 5);
         QCOMPARE(v.Records(), expected);
-        QCOMPARE(v.shell.log.last(), QStringLiteral("Import aus export.xml: 0 Projekte angelegt, 0 Zugangsdaten gespeichert, "
-                                                     "5 Duplikate, 0 ungültige und 0 gelöschte Einträge übersprungen"));
+        QCOMPARE(v.shell.log.last(), QStringLiteral("Import aus export.xml: Zugangsdaten gespeichert: 0, neue Projekte: 0, "
+                                                     "übersprungen: 5 Duplikate, 0 ungültige, 0 gelöschte Einträge"));
         for (const QString &line : std::as_const(v.shell.log)) QVERIFY2(!line.contains(QStringLiteral("Geheim")), qPrintable(line));
     }
 

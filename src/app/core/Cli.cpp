@@ -585,10 +585,9 @@ int Import(TSession &s, TArgs args) {
     const im::TPlan plan = im::MakePlan(s.dm, *key, std::move(entries));
     const QString summary = im::Summary(plan, file, 1000);
     if (!plan.Invalid.isEmpty() && !skipInvalid)
-        Refuse(summary + QStringLiteral("Nichts wurde gespeichert: %1 Einträge passen nicht (mit --skip-invalid wird der Rest "
-                                        "gespeichert).").arg(plan.Invalid.size()));
+        Refuse(summary + QStringLiteral("Nichts wurde gespeichert (mit --skip-invalid wird der Rest gespeichert)."));
     const im::TResult done = im::StorePlan(s.dm, s.shell, *key, plan, file);
-    Out(summary + QStringLiteral("Gespeichert: %1 Projekte angelegt, %2 Zugangsdaten.\n").arg(done.Projects).arg(done.Records));
+    Out(summary + QStringLiteral("Gespeichert: %1 Zugangsdaten, neue Projekte: %2\n").arg(done.Records).arg(done.Projects));
     return kDone;
 }
 

@@ -89,5 +89,5 @@ void ImportAccessDataCommand(TDataModule1 &dm, TShell &shell, TLbSHA1 &sha, cons
         return;
     }
     if (stored) stored();
-    shell.StatusMessage(QStringLiteral("Import: %1 Projekte angelegt, %2 Zugangsdaten gespeichert").arg(done.Projects).arg(done.Records));
+    shell.StatusMessage(QStringLiteral("Import: %1 Zugangsdaten gespeichert, neue Projekte: %2").arg(done.Records).arg(done.Projects));
 }

@@ -6,7 +6,11 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <QThread>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 
 #include "platform/core/TypedText.h"
@@ -269,6 +273,69 @@ private:
 
 QString Key(const QString &project, const QString &user) { return project + QChar(0x1F) + user; }
 
+// "1 Eintrag passt", "2 Einträge passen": the number with the fitting words.
+QString Counted(qsizetype n, const char *one, const char *many) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+}
+
+// The stored forms of the plan's passwords, in order. A hardened vault's are
+// sealed by helper threads ahead of the caller; a legacy vault's cipher is
+// one object and cheap, so it runs in the caller's thread.
+class TSealAhead {
+public:
+    TSealAhead(const std::vector<TEntry> &entries, qint64 firstId, const hardened::THeader *header, TPasswordKey *legacy)
+        : entries_(entries), firstId_(firstId), header_(header), legacy_(legacy), forms_(entries.size()),
+          ready_(new std::atomic<bool>[entries.size()]) {
+        for (size_t i = 0; i < entries.size(); ++i) ready_[i].store(false);
+        if (!header_) return;
+        const int helpers = qBound(1, QThread::idealThreadCount(), 8);
+        for (int t = 0; t < helpers; ++t) threads_.emplace_back([this] { Work(); });
+    }
+    ~TSealAhead() {
+        next_.store(entries_.size());  // helpers stop after the value in hand
+        for (std::thread &t : threads_) t.join();
+    }
+    // The stored form of entry i; null for an empty password.
+    QVariant Take(size_t i) {
+        if (!header_) return Form(i);
+        ready_[i].wait(false);
+        if (failed_.load()) std::rethrow_exception(failure_);
+        return std::move(forms_[i]);
+    }
+
+private:
+    QVariant Form(size_t i) {
+        const QString &clear = entries_[i].Password;
+        if (clear.isEmpty()) return {};  // as an untouched password box: no password
+        return header_ ? hardened::SealPassword(*header_, firstId_ + qint64(i), clear) : legacy_->Encipher(clear);
+    }
+    void Work() {
+        for (size_t i; (i = next_.fetch_add(1)) < entries_.size();) {
+            try {
+                forms_[i] = Form(i);
+            } catch (...) {
+                std::call_once(once_, [this] {
+                    failure_ = std::current_exception();
+                    failed_.store(true);
+                });
+            }
+            ready_[i].store(true);
+            ready_[i].notify_one();
+        }
+    }
+    const std::vector<TEntry> &entries_;
+    const qint64 firstId_;
+    const hardened::THeader *header_;
+    TPasswordKey *legacy_;
+    std::vector<QVariant> forms_;
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::atomic<size_t> next_{0};
+    std::once_flag once_;
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 TEntry::~TEntry() { secure::Wipe(Password); }
@@ -457,17 +524,17 @@ QString Summary(const TPlan &plan, const QString &fileName, int maxListed) {
         for (const TSkip &k : s) out << k.Entry + QStringLiteral(": ") + k.Reason;
         return out;
     };
-    QString text = QStringLiteral("Import aus %1: %2 Einträge gelesen\n").arg(Quoted(QFileInfo(fileName).fileName())).arg(plan.Read);
+    QString text = QStringLiteral("Import aus %1: %2 gelesen\n").arg(Quoted(QFileInfo(fileName).fileName()), Counted(plan.Read, "Eintrag", "Einträge"));
     text += QStringLiteral("  %1 Zugangsdaten werden gespeichert\n").arg(plan.Store.size());
-    text += QStringLiteral("  %1 Projekte werden angelegt\n").arg(plan.NewProjects.size()) + list(quoted(plan.NewProjects));
+    text += QStringLiteral("  %1 angelegt\n").arg(Counted(plan.NewProjects.size(), "Projekt wird", "Projekte werden")) + list(quoted(plan.NewProjects));
     if (!plan.KnownProjects.isEmpty())
-        text += QStringLiteral("  %1 vorhandene Projekte erhalten Einträge\n").arg(plan.KnownProjects.size()) +
+        text += QStringLiteral("  %1 Einträge\n").arg(Counted(plan.KnownProjects.size(), "vorhandenes Projekt erhält", "vorhandene Projekte erhalten")) +
                 list(quoted(plan.KnownProjects));
     if (!plan.Duplicates.isEmpty())
-        text += QStringLiteral("  %1 Duplikate werden übersprungen\n").arg(plan.Duplicates.size()) + list(skips(plan.Duplicates));
-    if (plan.RecycleBin > 0) text += QStringLiteral("  %1 Einträge aus dem Papierkorb werden übersprungen\n").arg(plan.RecycleBin);
+        text += QStringLiteral("  %1 übersprungen\n").arg(Counted(plan.Duplicates.size(), "Duplikat wird", "Duplikate werden")) + list(skips(plan.Duplicates));
+    if (plan.RecycleBin > 0) text += QStringLiteral("  %1 übersprungen\n").arg(Counted(plan.RecycleBin, "Eintrag aus dem Papierkorb wird", "Einträge aus dem Papierkorb werden"));
     if (!plan.Invalid.isEmpty())
-        text += QStringLiteral("  %1 Einträge passen nicht und werden nicht gespeichert\n").arg(plan.Invalid.size()) +
+        text += QStringLiteral("  %1 nicht gespeichert\n").arg(Counted(plan.Invalid.size(), "Eintrag passt nicht und wird", "Einträge passen nicht und werden")) +
                 list(skips(plan.Invalid));
     return text;
 }
@@ -504,17 +571,17 @@ TResult StorePlan(TDataModule1 &dm, TShell &shell, const TMasterKey &key, const 
             }
         }
         if (!plan.Store.empty()) {
-            qint64 id = draw("GEN_TBLZUGANGSDATEN_ID", qsizetype(plan.Store.size()));
+            const qint64 first = draw("GEN_TBLZUGANGSDATEN_ID", qsizetype(plan.Store.size()));
+            // Sealing a password to the vault's key costs a key agreement, more
+            // than its insert: helpers seal ahead while this thread inserts in order.
+            TSealAhead forms(plan.Store, first, header ? &*header : nullptr, legacy.get());
             TSqlStatement insert(tr, QStringLiteral("insert into TBLZUGANGSDATEN (ID, USERID, KENNWORT, BESCHREIBUNG, PROJEKTID) "
                                                     "values (?, ?, ?, ?, ?)"));
-            for (const TEntry &e : plan.Store) {
-                QVariant sealed;  // an empty password stores none, as an untouched password box does
-                if (!e.Password.isEmpty())
-                    sealed = header ? hardened::SealPassword(*header, id, e.Password) : legacy->Encipher(e.Password);
+            for (size_t i = 0; i < plan.Store.size(); ++i) {
+                const TEntry &e = plan.Store[i];
                 const QString remark = e.Remark();
-                insert.Execute({id, e.UserName, sealed, remark.isEmpty() ? QVariant() : QVariant(MemoToStored(remark)),
-                                projectIds.value(e.Project)});
-                ++id;
+                insert.Execute({first + qint64(i), e.UserName, forms.Take(i),
+                                remark.isEmpty() ? QVariant() : QVariant(MemoToStored(remark)), projectIds.value(e.Project)});
                 ++result.Records;
             }
         }
@@ -532,11 +599,11 @@ TResult StorePlan(TDataModule1 &dm, TShell &shell, const TMasterKey &key, const 
         throw EDatabaseError(QStringLiteral("Der Import wurde abgebrochen, nichts wurde gespeichert: ") +
                              QString::fromStdString(e.what()));
     }
-    shell.LogLine(QStringLiteral("Import aus %1: %2 Projekte angelegt, %3 Zugangsdaten gespeichert, %4 Duplikate, %5 ungültige "
-                                 "und %6 gelöschte Einträge übersprungen")
+    shell.LogLine(QStringLiteral("Import aus %1: Zugangsdaten gespeichert: %2, neue Projekte: %3, übersprungen: %4 "
+                                 "Duplikate, %5 ungültige, %6 gelöschte Einträge")
                       .arg(name)
-                      .arg(result.Projects)
                       .arg(result.Records)
+                      .arg(result.Projects)
                       .arg(plan.Duplicates.size())
                       .arg(plan.Invalid.size())
                       .arg(plan.RecycleBin));
