@@ -99,7 +99,7 @@ void TfrmMain::BuildMenus() {
     TBItemLoeschen = MakeAction("TBItemLoeschen", QStringLiteral("&Löschen"), QStringLiteral("Projekt löschen"), ImageListMain::Delete);
     MenuProjekt->addActions({TBItemHinzufuegen, TBItemBearbeiten, TBItemSichern, TBItemLoeschen});
     TBItemImportieren = MakeAction("TBItemImportieren", QStringLiteral("&Importieren …"),
-                                   QStringLiteral("Zugangsdaten aus KeePassXC übernehmen (KeePass-XML oder CSV)"), ImageListMain::Add);
+                                   QStringLiteral("Zugangsdaten aus KeePassXC übernehmen (KeePass-XML oder CSV)"), ImageListMain::ImportPicture);
     MenuProjekt->addSeparator();
     MenuProjekt->addAction(TBItemImportieren);
 
