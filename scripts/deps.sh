@@ -10,7 +10,7 @@ packages=(
   libsodium-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   xvfb xauth
-  keepassxc
+  keepassxc python3-icalendar
   mscompress
 )
 missing=()

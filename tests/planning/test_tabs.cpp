@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(t.DBAdvEditToDoItem->maxLength(), 80);
         QVERIFY(!(t.VrTrackBarToDo->focusPolicy() & Qt::TabFocus));
         QCOMPARE(ActionTexts(f.Main().PopupMenuToDo),
-                 (QStringList{"ToDo-Eintrag hinzufügen", "ToDo-Eintrag bearbeiten", "ToDo-Eintrag löschen", "Bearbeitung abbrechen"}));
+                 (QStringList{"ToDo-Eintrag hinzufügen", "ToDo-Eintrag bearbeiten", "ToDo-Eintrag löschen", "Bearbeitung abbrechen", "-",
+                              "Als iCalendar exportieren …"}));
         QCOMPARE(t.Grid->objectName(), QStringLiteral("DBAdvGridToDo"));
         QStringList headers;
         for (int c = 0; c < t.Grid->model()->columnCount(); ++c) headers << t.Grid->model()->headerData(c, Qt::Horizontal).toString();
@@ -88,7 +89,8 @@ private slots:
         QCOMPARE(a.DBAdvEditTerminbeschreibung->toolTip(), QStringLiteral("Hier bittte die Beschreibung des Termins eintragen"));
         QCOMPARE(a.DBAdvEditTerminbeschreibung->maxLength(), 80);
         QCOMPARE(ActionTexts(f.Main().PopupMenuTermine),
-                 (QStringList{"Termin hinzufügen", "Termin bearbeiten", "Termin löschen", "Bearbeitung abbrechen"}));
+                 (QStringList{"Termin hinzufügen", "Termin bearbeiten", "Termin löschen", "Bearbeitung abbrechen", "-",
+                              "Als iCalendar exportieren …"}));
         QCOMPARE(ActionTexts(f.Main().PopupMenuKalender), (QStringList{"Legende:", "-", "Termin", "ToDo-Eintrag"}));
     }
 

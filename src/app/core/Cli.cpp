@@ -33,6 +33,8 @@
 #include "store/core/Shell.h"
 #include "store/core/SqlStatement.h"
 #include "vault/core/AccessDataRules.h"
+#include "vault/core/AccessImport.h"
+#include "planning/core/ICalendar.h"
 #include "vault/core/LbSHA1.h"
 #include "vault/core/MasterPassword.h"
 #include "vault/core/PasswordCipher.h"
@@ -82,6 +84,12 @@ const char *const kHelp =
     "  export PROJEKT|--all --format csv|keepass-xml [--output DATEI]\n"
     "                                         ACHTUNG: schreibt die Kennwörter im Klartext\n"
     "                                         (Datei mit Rechten 0600)\n"
+    "  export PROJEKT|--all --format ics [--output DATEI]\n"
+    "                                         Termine und ToDos als iCalendar-Datei\n"
+    "  import DATEI --format keepass-xml|csv [--skip-invalid]\n"
+    "                                         übernimmt Zugangsdaten aus KeePassXC (fragt\n"
+    "                                         Masterkennwort); ohne --skip-invalid nichts,\n"
+    "                                         wenn ein Eintrag nicht passt\n"
     "\n"
     "PROJEKT ist der Name oder #ID, USERID die UserID oder #ID der Zugangsdaten (show zeigt\n"
     "sie). Namen, die mit - beginnen, stehen nach --. Ohne Terminal liest tresoro-cli\n"
@@ -601,13 +609,47 @@ int AddAppointment(TSession &s, const TArgs &args) {
     return kDone;
 }
 
+// Appointments and to-dos hold no secret: no master password is asked.
+int ExportCalendar(TSession &s, const QList<qint64> &ids, const QString &output) {
+    const QList<planning::ics::TItem> items = planning::ics::ReadItems(s.dm, ids);
+    const QByteArray bytes = planning::ics::Write(items, QDateTime::currentDateTimeUtc());
+    if (output.isEmpty())
+        Out(QString::fromUtf8(bytes));
+    else
+        WriteOutput(output, bytes, true);
+    s.shell.LogLine(QStringLiteral("%1 Termine und ToDos wurden als iCalendar exportiert").arg(items.size()));
+    return kDone;
+}
+
+int Import(TSession &s, TArgs args) {
+    namespace im = vault::import;
+    const QString format = args.Option(QStringLiteral("--format"));
+    const bool skipInvalid = args.Flag(QStringLiteral("--skip-invalid"));
+    const QString file = args.Positional(1, "import DATEI --format keepass-xml|csv [--skip-invalid]").at(0);
+    if (format != QLatin1String("csv") && format != QLatin1String("keepass-xml")) Usage(QStringLiteral("--format ist keepass-xml oder csv"));
+    std::vector<im::TEntry> entries;
+    try {
+        entries = im::ReadFile(file, format == QLatin1String("csv") ? im::TFormat::Csv : im::TFormat::KeePassXml);
+    } catch (const im::EImportFile &e) {
+        Refuse(QString::fromStdString(e.what()));
+    }
+    const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
+    const im::TPlan plan = im::MakePlan(s.dm, *key, std::move(entries));
+    const QString summary = im::Summary(plan, file, 1000);
+    if (!plan.Invalid.isEmpty() && !skipInvalid)
+        Refuse(summary + QStringLiteral("Nichts wurde gespeichert (mit --skip-invalid wird der Rest gespeichert)."));
+    const im::TResult done = im::StorePlan(s.dm, s.shell, *key, plan, file);
+    Out(summary + QStringLiteral("Gespeichert: %1 Zugangsdaten, neue Projekte: %2\n").arg(done.Records).arg(done.Projects));
+    return kDone;
+}
+
 int Export(TSession &s, TArgs args) {
     const QString format = args.Option(QStringLiteral("--format"));
     const QString output = args.Option(QStringLiteral("--output"));
     const bool all = args.Flag(QStringLiteral("--all"));
     const QStringList words = args.Positional(all ? 0 : 1, "export PROJEKT|--all --format csv|keepass-xml [--output DATEI]");
-    if (format != QLatin1String("csv") && format != QLatin1String("keepass-xml"))
-        Usage(QStringLiteral("--format ist csv oder keepass-xml"));
+    if (format != QLatin1String("csv") && format != QLatin1String("keepass-xml") && format != QLatin1String("ics"))
+        Usage(QStringLiteral("--format ist csv, keepass-xml oder ics"));
     QList<qint64> ids;
     if (all) {
         TIBDataSet *p = s.dm.IBDataSetProjekt;
@@ -615,6 +657,7 @@ int Export(TSession &s, TArgs args) {
     } else {
         ids << s.Project(words.at(0));
     }
+    if (format == QLatin1String("ics")) return ExportCalendar(s, all ? QList<qint64>() : ids, output);
     const std::unique_ptr<vault::TMasterKey> key = s.MasterKey();
     QString text;
     const bool csv = format == QLatin1String("csv");
@@ -782,6 +825,7 @@ int Command(TSession &s, const QStringList &words) {
     if (command == QLatin1String("harden")) return Harden(s, args);
     if (command == QLatin1String("add-appointment")) return AddAppointment(s, args);
     if (command == QLatin1String("export")) return Export(s, args);
+    if (command == QLatin1String("import")) return Import(s, args);
     Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(Escaped(command)));
 }
 

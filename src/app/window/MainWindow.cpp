@@ -98,6 +98,10 @@ void TfrmMain::BuildMenus() {
     TBItemSichern = MakeAction("TBItemSichern", QStringLiteral("&Sichern"), QStringLiteral("Projekt sichern"), ImageListMain::Save);
     TBItemLoeschen = MakeAction("TBItemLoeschen", QStringLiteral("&Löschen"), QStringLiteral("Projekt löschen"), ImageListMain::Delete);
     MenuProjekt->addActions({TBItemHinzufuegen, TBItemBearbeiten, TBItemSichern, TBItemLoeschen});
+    TBItemImportieren = MakeAction("TBItemImportieren", QStringLiteral("&Importieren …"),
+                                   QStringLiteral("Zugangsdaten aus KeePassXC übernehmen (KeePass-XML oder CSV)"), ImageListMain::ImportPicture);
+    MenuProjekt->addSeparator();
+    MenuProjekt->addAction(TBItemImportieren);
 
     MenuOptionen = TBToolbarMenue->addMenu(QStringLiteral("&Optionen"));
     TBItemMasterKW = MakeAction("TBItemMasterKW", QStringLiteral("&Masterkennwort"),

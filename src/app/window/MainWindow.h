@@ -115,6 +115,7 @@ public:
     QMenu *MenuProjekt, *MenuOptionen, *MenuHilfe;
     QAction *TBItemHinzufuegen, *TBItemBearbeiten, *TBItemSichern, *TBItemLoeschen;
     QAction *TBItemMasterKW, *TBItemUpdate, *TBItemBackup, *TBItemRestore, *TBItemHaerten;
+    QAction *TBItemImportieren;  // Projekt -> "Importieren …"
     QAction *TBItemAbout, *TBItemHilfe;
     QToolBar *TBToolbarProjekt, *TBToolbarOptionen;
     QAction *BtnInsert, *BtnSave, *BtnEdit, *BtnProjektAbbrechen, *BtnDelete;

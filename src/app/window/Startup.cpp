@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/window/HardenCommand.h"
+#include "app/window/ImportCommand.h"
 #include "app/window/MainWindow.h"
 #include "platform/window/icons/ImageListMain.h"
 #include "platform/core/ChildProcess.h"
@@ -144,6 +145,9 @@ bool TTresoroApp::Start() {
     frmMasterKW->StartBackup = [backup] { backup->StartBackupFromMasterWindow(); };
     QObject::connect(w->TBItemHaerten, &QAction::triggered, w, [this, w, backup] {
         HardenVaultCommand(*DataModule1, *w, w->LbSHA11, backup->Runner);
+    });
+    QObject::connect(w->TBItemImportieren, &QAction::triggered, w, [this, w] {
+        ImportAccessDataCommand(*DataModule1, *w, w->LbSHA11, [w] { w->Projects->CountProjekte(); });
     });
     // --- end of backup and restore ---
 

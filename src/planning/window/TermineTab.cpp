@@ -4,6 +4,7 @@
 #include <QHeaderView>
 
 #include "planning/core/PlanningRules.h"
+#include "planning/window/ICalendarExport.h"
 #include "platform/window/TextEntry.h"
 #include "store/window/Looks.h"
 
@@ -45,6 +46,7 @@ TTermineTab::TTermineTab(QWidget *page, QMenu *popup, TDataModule1 &dm, TShell &
     AddPopupEntries({QStringLiteral("Termin hinzufügen"), QStringLiteral("Termin bearbeiten"),
                      QStringLiteral("Termin löschen"), QStringLiteral("Bearbeitung abbrechen")},
                     [this] { BtnDeleteTermineClick(); });
+    AddICalendarExportEntry(popup, "TermineICalendarExport", dm, shell);
     disconnect(BtnInsert, &QAction::triggered, this, &TDetailTab::Add);
     connect(BtnInsert, &QAction::triggered, this, &TTermineTab::BtnInsertTermineClick);
     connect(BtnDelete, &QAction::triggered, this, &TTermineTab::BtnDeleteTermineClick);

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "planning/core/PlanningRules.h"
+#include "planning/window/ICalendarExport.h"
 #include "platform/window/TextEntry.h"
 #include "store/window/Looks.h"
 
@@ -151,6 +152,7 @@ TToDoTab::TToDoTab(QWidget *page, QMenu *popup, TDataModule1 &dm, TShell &shell,
     AddPopupEntries({QStringLiteral("ToDo-Eintrag hinzufügen"), QStringLiteral("ToDo-Eintrag bearbeiten"),
                      QStringLiteral("ToDo-Eintrag löschen"), QStringLiteral("Bearbeitung abbrechen")},
                     [this] { BtnDeleteToDoClick(); });
+    AddICalendarExportEntry(popup, "ToDoICalendarExport", dm, shell);
     // The add button clears the unbound controls once the insert has started,
     // so that a changed record posted by the add keeps its own values.
     disconnect(BtnInsert, &QAction::triggered, this, &TDetailTab::Add);
