@@ -6,11 +6,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <QThread>
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <optional>
 
 #include "platform/core/TypedText.h"
@@ -278,64 +274,6 @@ QString Counted(qsizetype n, const char *one, const char *many) {
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
 }
 
-// The stored forms of the plan's passwords, in order. A hardened vault's are
-// sealed by helper threads ahead of the caller; a legacy vault's cipher is
-// one object and cheap, so it runs in the caller's thread.
-class TSealAhead {
-public:
-    TSealAhead(const std::vector<TEntry> &entries, qint64 firstId, const hardened::THeader *header, TPasswordKey *legacy)
-        : entries_(entries), firstId_(firstId), header_(header), legacy_(legacy), forms_(entries.size()),
-          ready_(new std::atomic<bool>[entries.size()]) {
-        for (size_t i = 0; i < entries.size(); ++i) ready_[i].store(false);
-        if (!header_) return;
-        const int helpers = qBound(1, QThread::idealThreadCount(), 8);
-        for (int t = 0; t < helpers; ++t) threads_.emplace_back([this] { Work(); });
-    }
-    ~TSealAhead() {
-        next_.store(entries_.size());  // helpers stop after the value in hand
-        for (std::thread &t : threads_) t.join();
-    }
-    // The stored form of entry i; null for an empty password.
-    QVariant Take(size_t i) {
-        if (!header_) return Form(i);
-        ready_[i].wait(false);
-        if (failed_.load()) std::rethrow_exception(failure_);
-        return std::move(forms_[i]);
-    }
-
-private:
-    QVariant Form(size_t i) {
-        const QString &clear = entries_[i].Password;
-        if (clear.isEmpty()) return {};  // as an untouched password box: no password
-        return header_ ? hardened::SealPassword(*header_, firstId_ + qint64(i), clear) : legacy_->Encipher(clear);
-    }
-    void Work() {
-        for (size_t i; (i = next_.fetch_add(1)) < entries_.size();) {
-            try {
-                forms_[i] = Form(i);
-            } catch (...) {
-                std::call_once(once_, [this] {
-                    failure_ = std::current_exception();
-                    failed_.store(true);
-                });
-            }
-            ready_[i].store(true);
-            ready_[i].notify_one();
-        }
-    }
-    const std::vector<TEntry> &entries_;
-    const qint64 firstId_;
-    const hardened::THeader *header_;
-    TPasswordKey *legacy_;
-    std::vector<QVariant> forms_;
-    std::unique_ptr<std::atomic<bool>[]> ready_;
-    std::atomic<size_t> next_{0};
-    std::once_flag once_;
-    std::exception_ptr failure_;
-    std::atomic<bool> failed_{false};
-    std::vector<std::thread> threads_;
-};
-
 }  // namespace
 
 TEntry::~TEntry() { secure::Wipe(Password); }
@@ -572,15 +510,20 @@ TResult StorePlan(TDataModule1 &dm, TShell &shell, const TMasterKey &key, const 
         }
         if (!plan.Store.empty()) {
             const qint64 first = draw("GEN_TBLZUGANGSDATEN_ID", qsizetype(plan.Store.size()));
-            // Sealing a password to the vault's key costs a key agreement, more
-            // than its insert: helpers seal ahead while this thread inserts in order.
-            TSealAhead forms(plan.Store, first, header ? &*header : nullptr, legacy.get());
+            // One key agreement for the whole import; each password gets its own nonce.
+            std::optional<hardened::TSealer> sealer;
+            if (header) sealer.emplace(*header);
+            auto form = [&](size_t i) -> QVariant {
+                const QString &clear = plan.Store[i].Password;
+                if (clear.isEmpty()) return {};  // as an untouched password box: no password
+                return sealer ? sealer->SealPassword(first + qint64(i), clear) : legacy->Encipher(clear);
+            };
             TSqlStatement insert(tr, QStringLiteral("insert into TBLZUGANGSDATEN (ID, USERID, KENNWORT, BESCHREIBUNG, PROJEKTID) "
                                                     "values (?, ?, ?, ?, ?)"));
             for (size_t i = 0; i < plan.Store.size(); ++i) {
                 const TEntry &e = plan.Store[i];
                 const QString remark = e.Remark();
-                insert.Execute({first + qint64(i), e.UserName, forms.Take(i),
+                insert.Execute({first + qint64(i), e.UserName, form(i),
                                 remark.isEmpty() ? QVariant() : QVariant(MemoToStored(remark)), projectIds.value(e.Project)});
                 ++result.Records;
             }
