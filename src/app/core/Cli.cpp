@@ -35,6 +35,7 @@
 #include "vault/core/LbSHA1.h"
 #include "vault/core/MasterPassword.h"
 #include "vault/core/PasswordCipher.h"
+#include "vault/core/PasswordGenerator.h"
 #include "vault/core/Secrets.h"
 
 namespace {
@@ -77,6 +78,8 @@ const char *const kHelp =
     "                                         Bitmap als JPEG (Qualität 10 bis 90, Vorgabe 70)\n"
     "  backup [DATEI] / restore [DATEI]       sichert die Datenbank / stellt sie wieder her\n"
     "                                         (Vorgabe: tresorobackup.gbk im Programmordner)\n"
+    "  generate [--length N] [--no-symbols] [--with-lookalikes]\n"
+    "                                         erzeugt ein Kennwort (Länge 4 bis 128, Vorgabe 20)\n"
     "  export PROJEKT|--all --format csv|keepass-xml [--output DATEI]\n"
     "                                         ACHTUNG: schreibt die Kennwörter im Klartext\n"
     "                                         (Datei mit Rechten 0600)\n"
@@ -735,6 +738,23 @@ int Command(TSession &s, const QStringList &words) {
 
 int Dispatch(TSession &s, const QStringList &words) { return Command(s, words); }
 
+// Needs no database: the password is only printed.
+int Generate(TArgs args) {
+    vault::TGeneratorOptions options;
+    const QString length = args.Option(QStringLiteral("--length"));
+    options.Symbols = !args.Flag(QStringLiteral("--no-symbols"));
+    options.AvoidLookalikes = !args.Flag(QStringLiteral("--with-lookalikes"));
+    args.Positional(0, "generate [--length N] [--no-symbols] [--with-lookalikes]");
+    bool ok = true;
+    if (!length.isEmpty()) options.Length = length.toInt(&ok);
+    if (!ok || !vault::GeneratorRefusal(options).isEmpty())
+        Usage(QStringLiteral("--length ist eine Zahl von %1 bis %2").arg(vault::kGeneratorMinLength).arg(vault::kGeneratorMaxLength));
+    QString password = vault::GeneratePassword(options) + QLatin1Char('\n');
+    secure::TWipeOnExit wipe(password);
+    Out(password);
+    return kDone;
+}
+
 }  // namespace
 
 int RunCli(const QString &programFile, const QStringList &argsIn) {
@@ -749,6 +769,7 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
     }
     try {
         const QString database = TakeOption(args, QStringLiteral("--database"));
+        if (args.value(0) == QLatin1String("generate")) return Generate(TArgs(args));
         const QString file = QFileInfo(database.isEmpty() ? QFileInfo(programFile).absolutePath() + QStringLiteral("/tresoro.gdb")
                                                           : database)
                                  .absoluteFilePath();

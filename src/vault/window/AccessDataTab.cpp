@@ -15,6 +15,7 @@
 #include "store/core/DataModule.h"
 #include "store/window/Looks.h"
 #include "store/core/Shell.h"
+#include "vault/window/GeneratorWindow.h"
 #include "vault/window/RevealWindows.h"
 #include "vault/core/Secrets.h"
 #include "vault/core/VaultKeys.h"
@@ -145,6 +146,20 @@ void TAccessDataTab::BuildControls() {
         if (SpeedButtonDecrypt->isVisible() && SpeedButtonDecrypt->isEnabled()) SpeedButtonDecrypt->click();
     });
     keyhints::NameKeys(SpeedButtonDecrypt, keyhints::KeyText(revealKey));
+    BtnKennwortErzeugen = new QToolButton(PanelZugangsdatenDetails);
+    BtnKennwortErzeugen->setObjectName(QStringLiteral("BtnKennwortErzeugen"));
+    BtnKennwortErzeugen->setText(QStringLiteral("Kennwort erzeugen"));
+    BtnKennwortErzeugen->setToolTip(QStringLiteral("Ein starkes Kennwort erzeugen"));
+    BtnKennwortErzeugen->setFocusPolicy(Qt::TabFocus);
+    BtnKennwortErzeugen->setSizePolicy(keep);
+    connect(BtnKennwortErzeugen, &QToolButton::clicked, this, &TAccessDataTab::BtnKennwortErzeugenClick);
+    const QKeySequence generateKey(Qt::CTRL | Qt::Key_G);
+    auto *generate = new QShortcut(generateKey, host_.Page);
+    generate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(generate, &QShortcut::activated, this, [this] {
+        if (BtnKennwortErzeugen->isVisible() && BtnKennwortErzeugen->isEnabled()) BtnKennwortErzeugen->click();
+    });
+    keyhints::NameKeys(BtnKennwortErzeugen, keyhints::KeyText(generateKey));
     Label16 = label("Label16", QStringLiteral("Bemerkung"));
     DBMemoBemerkung = new QPlainTextEdit(PanelZugangsdatenDetails);
     DBMemoBemerkung->setObjectName(QStringLiteral("DBMemoBemerkung"));
@@ -162,7 +177,16 @@ void TAccessDataTab::BuildControls() {
     passwordRow->addStretch(1);
     details->addLayout(passwordRow);
     details->addSpacing(2);
-    details->addWidget(Label16);
+    // The generator's button sits right under the end of the password box:
+    // beside it, the row would squeeze the screenshot panel.
+    auto *remarkRow = new QWidget(PanelZugangsdatenDetails);
+    remarkRow->setFixedWidth(DBEditKennwort->width() + passwordRow->spacing() + SpeedButtonDecrypt->width());
+    auto *remarkLayout = new QHBoxLayout(remarkRow);
+    remarkLayout->setContentsMargins(0, 0, 0, 0);
+    remarkLayout->addWidget(Label16, 0, Qt::AlignBottom);
+    remarkLayout->addStretch(1);
+    remarkLayout->addWidget(BtnKennwortErzeugen);
+    details->addWidget(remarkRow);
     details->addWidget(DBMemoBemerkung);
     details->addStretch(1);
     Label5->setBuddy(DBEditUserID);
@@ -286,6 +310,22 @@ void TAccessDataTab::SpeedButtonDecryptClick() {
     secure::Wipe(state_.KlartextKennwort);
 }
 
+void TAccessDataTab::BtnKennwortErzeugenClick() {
+    if (!IsEditing(dm_.IBDataSetZugangsdaten->State()) || DBEditKennwort->isReadOnly()) return;
+    if (!FrmKennwortErzeugen) FrmKennwortErzeugen = new TfrmKennwortErzeugen(DBEditKennwort->window());
+    FrmKennwortErzeugen->SetMaxLength(vault::PasswordMaxLength(dm_));
+    if (TDialogs::Current().ShowModal(FrmKennwortErzeugen) != QDialog::Accepted) return;
+    QString password = FrmKennwortErzeugen->TakePassword();
+    secure::TWipeOnExit wipe(password);
+    if (password.isEmpty() || !IsEditing(dm_.IBDataSetZugangsdaten->State())) return;
+    // As if typed: the link marks the record changed, the leave rule has it
+    // enciphered on save like any typed password.
+    DBEditKennwort->setText(password);
+    emit DBEditKennwort->textEdited(password);
+    DBEditKennwortValueValidate(password);
+    DBEditKennwort->setFocus(Qt::OtherFocusReason);
+}
+
 QString TAccessDataTab::AskMasterPassword() {
     if (host_.InputMaster) TDialogs::Current().ShowModal(host_.InputMaster);
     // The entry is used once; nothing keeps it after the comparison.
@@ -328,6 +368,7 @@ void TAccessDataTab::DataSourceZugangsdatenStateChange() {
     tabframe::Apply(row, {DBEditUserID, DBEditKennwort, DBMemoBemerkung},
                     {BtnInsertZugangsdaten, BtnEditZugangsdaten, BtnZugangsdatenAbbrechen, BtnDeleteZugangsdaten}, shell_);
     SpeedButtonDecrypt->setVisible(row.Decrypt);
+    BtnKennwortErzeugen->setVisible(IsEditing(dm_.IBDataSetZugangsdaten->State()) && dm_.ProjekteVorhanden);
     if (BtnImport) BtnImport->setEnabled(row.Import);
     // A hardened vault takes longer passwords; the label says how long.
     const int limit = vault::PasswordMaxLength(dm_);

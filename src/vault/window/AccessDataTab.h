@@ -22,6 +22,7 @@
 class TDBGridView;
 class TfrmInputMaster;
 class TfrmKennwort;
+class TfrmKennwortErzeugen;
 namespace vaultui {
 class TTypedLengthValidator;
 }
@@ -50,6 +51,8 @@ public:
     void BtnZugangsdatenAbbrechenClick();
     void BtnDeleteZugangsdatenClick();
     void SpeedButtonDecryptClick();
+    // Opens the generator; its password goes into the box as if typed.
+    void BtnKennwortErzeugenClick();
     // Hooks and handlers.
     void IBDataSetZugangsdatenBeforePost() { rules_->BeforePost(); }
     void IBDataSetZugangsdatenAfterPost() { rules_->AfterPost(); }
@@ -81,6 +84,8 @@ public:
     QLabel *Label5, *Label6, *Label16;
     QLineEdit *DBEditUserID, *DBEditKennwort;
     QToolButton *SpeedButtonDecrypt;
+    QToolButton *BtnKennwortErzeugen;
+    TfrmKennwortErzeugen *FrmKennwortErzeugen = nullptr;  // made on first use
     QPlainTextEdit *DBMemoBemerkung;
 
 protected:
