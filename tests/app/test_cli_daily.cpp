@@ -1,4 +1,4 @@
-// tresoro-cli generate as a user calls it: the built
+// tresoro-cli search and generate as a user calls them: the built
 // executable in a fresh program folder, exit status and output checked.
 
 #include <QProcess>
@@ -47,6 +47,38 @@ struct Cli {
 class TestCliDaily : public QObject {
     Q_OBJECT
 private slots:
+    void searchPrintsOneLinePerMatch_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("user ID and remark, umlaut in other case")
+            << QStringList{"search", "JÖRG"} << 0
+            << "Bank\tZugangsdaten (UserID)\tjörg\nBank\tZugangsdaten (Bemerkung)\tKonto von Jörg\n";
+        QTest::newRow("project and appointment") << QStringList{"search", "bank"} << 0
+                                                 << "Bank\tProjekt\tBank\nBank\tTermin\tBankberatung\n";
+        QTest::newRow("a password is no match") << QStringList{"search", "Sesam"} << 1 << "";
+        QTest::newRow("no match") << QStringList{"search", "nirgends"} << 1 << "";
+        QTest::newRow("no text") << QStringList{"search"} << 2 << "";
+        QTest::newRow("empty text") << QStringList{"search", ""} << 2 << "";
+        QTest::newRow("two texts") << QStringList{"search", "a", "b"} << 2 << "";
+    }
+    void searchPrintsOneLinePerMatch() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        Cli cli;
+        cli.Exec({QStringLiteral("insert into TBLPROJEKT (ID, PROJEKTNAME) values (1, 'Bank')"),
+                  QStringLiteral("insert into TBLZUGANGSDATEN (ID, USERID, KENNWORT, BESCHREIBUNG, PROJEKTID) "
+                                 "values (1, 'jörg', 'Sesam', 'Konto von Jörg', 1)"),
+                  QStringLiteral("insert into TBLTERMINE (ID, TERMINDATUM, BESCHREIBUNG, PROJEKTID) "
+                                 "values (1, '2026-01-02', 'Bankberatung', 1)")});
+        const TRun run = cli(args);
+        QCOMPARE(run.Code, code);
+        QCOMPARE(run.Out, out);
+        if (code != 0) QVERIFY(!run.Err.isEmpty());
+        QVERIFY(!run.Out.contains(QStringLiteral("Sesam")));
+    }
+
     void generatePrintsOnePassword_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("length");

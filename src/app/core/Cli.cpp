@@ -21,6 +21,7 @@
 #include "platform/core/TypedText.h"
 #include "records/core/DetailKinds.h"
 #include "records/core/ProjectRules.h"
+#include "records/core/ProjectSearch.h"
 #include "records/core/SaveCommand.h"
 #include "screenshots/core/Bmp.h"
 #include "screenshots/core/JpegCodec.h"
@@ -78,6 +79,8 @@ const char *const kHelp =
     "                                         Bitmap als JPEG (Qualität 10 bis 90, Vorgabe 70)\n"
     "  backup [DATEI] / restore [DATEI]       sichert die Datenbank / stellt sie wieder her\n"
     "                                         (Vorgabe: tresorobackup.gbk im Programmordner)\n"
+    "  search TEXT                            Projekte und Einträge, die TEXT enthalten (ohne\n"
+    "                                         Kennwörter): Projekt, Art, gefundener Text\n"
     "  generate [--length N] [--no-symbols] [--with-lookalikes]\n"
     "                                         erzeugt ein Kennwort (Länge 4 bis 128, Vorgabe 20)\n"
     "  export PROJEKT|--all --format csv|keepass-xml [--output DATEI]\n"
@@ -216,10 +219,13 @@ struct TSession {
         log.WriteTemplate(log.FooterTemplate);
     }
 
-    void Open() {
+    // connectOnly: for a command that sends statements of its own and needs
+    // none of the datasets.
+    void Open(bool connectOnly = false) {
         if (!dm.DatabaseFile.isEmpty() && !QFileInfo::exists(dm.DatabaseFile))
             Usage(QStringLiteral("Datenbank nicht gefunden: ") + dm.DatabaseFile);
         try {
+            if (connectOnly) return dm.Connect();
             dm.OpenDatabase();
         } catch (const std::exception &e) {
             Usage(QStringLiteral("Datenbank kann nicht geöffnet werden: ") + QString::fromStdString(e.what()));
@@ -703,6 +709,19 @@ int Harden(TSession &s, const TArgs &args) {
     return kDone;
 }
 
+int Search(TSession &s, const TArgs &args) {
+    const QString text = args.Positional(1, "search TEXT").at(0);
+    if (text.isEmpty()) Usage(QStringLiteral("Aufruf: tresoro-cli search TEXT (TEXT nicht leer)"));
+    Encodable(text, QStringLiteral("Suchtext"));
+    search::TProjectSearch finder(s.dm.IBTransaction);
+    const QVector<search::THit> hits = finder.Hits(text);
+    for (const search::THit &hit : hits)
+        Out(Escaped(hit.ProjectName) + QLatin1Char('\t') + search::KindName(hit.Kind) + QLatin1Char('\t') + Escaped(hit.Text) +
+            QLatin1Char('\n'));
+    if (hits.isEmpty()) Refuse(QStringLiteral("Nichts gefunden zu \"%1\"").arg(Escaped(text)));
+    return kDone;
+}
+
 int Command(TSession &s, const QStringList &words) {
     TArgs args(words);
     const QString command = args.Command();
@@ -733,6 +752,7 @@ int Command(TSession &s, const QStringList &words) {
     if (command == QLatin1String("harden")) return Harden(s, args);
     if (command == QLatin1String("add-appointment")) return AddAppointment(s, args);
     if (command == QLatin1String("export")) return Export(s, args);
+    if (command == QLatin1String("search")) return Search(s, args);
     Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(Escaped(command)));
 }
 
@@ -783,7 +803,7 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
                                                     "der Datenbank; bitte nach dessen Ende erneut aufrufen."));
         }
         TSession session(programFile, database.isEmpty() ? QString() : file, argsIn);
-        session.Open();
+        session.Open(args.value(0) == QLatin1String("search"));
         const int rc = Dispatch(session, args);
         for (const QString &e : session.shell.errors) Err(e + QLatin1Char('\n'));
         return rc;
