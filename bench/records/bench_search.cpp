@@ -1,6 +1,8 @@
 // The search above the project list on 2,000 projects (52,000 rows): what
-// one key stroke costs the window (the statement, the result list, the
-// current project kept or moved) next to the same statement run bare.
+// one key stroke costs the window (the index, the result list, the current
+// project kept or moved) next to the one statement that would find the same
+// projects in the file, run bare; and the index's load next to its
+// statements run bare.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,6 +72,13 @@ int main(int argc, char **argv) {
     for (const QString &w : words)
         for (int n = 2; n <= w.size(); ++n) strokes << w.left(n);
 
+    // The index the field searches: loaded once, next to its statements run bare.
+    const double load = MedianMs(15, [&] { bar.Index().Load(); });
+    const double loadBare = MedianMs(15, [&] {
+        for (int k = 0; k < search::kKindCount; ++k)
+            BareFetch(dm.IBDatabase, dm.IBTransaction, search::TProjectSearch::IndexStatement(search::TKind(k)));
+    });
+
     std::vector<double> window_ms, bare_ms;
     const int rounds = 5;
     long shown = 0;
@@ -98,11 +107,16 @@ int main(int argc, char **argv) {
     const double windowMedian = Median(window_ms), bareMedian = Median(bare_ms);
     PrintFigure("projects", dm.IBDataSetProjekt->RecordCount());
     PrintFigure("keystrokes", double(window_ms.size()));
+    PrintFigure("index_entries", bar.Index().Size());
+    PrintFigure("index_load_window_ms", load);
+    PrintFigure("index_load_bare_statements_ms", loadBare);
     PrintFigure("search_window_median_ms", windowMedian);
     PrintFigure("search_window_worst_ms", worst);
     PrintFigure("search_bare_statement_median_ms", bareMedian);
     PrintFigure("typing_delay_ms", TProjectSearchBar::kDelayMs);
     PrintFigure("keystroke_to_list_worst_ms", TProjectSearchBar::kDelayMs + worst);
-    PrintRatio(windowMedian / bareMedian);
+    // The work the search sends to the file is the index's load: the
+    // program's path against its statements run bare.
+    PrintRatio(load / loadBare);
     return 0;
 }

@@ -72,8 +72,16 @@ private slots:
         search::TProjectSearch finder(dm.IBTransaction);
         const QVector<search::THit> found = finder.Hits(text);
         QCOMPARE(Lines(found), hits);
-        // The list's statement: the same projects, each with its first match.
+        // The list's statement and the index the field searches: the same
+        // projects, each with its first match.
+        search::TSearchIndex index(dm);
         const QHash<qint64, search::TProjectMatch> projects = finder.Projects(text);
+        const QHash<qint64, search::TProjectMatch> inMemory = index.Projects(text);
+        QCOMPARE(inMemory.size(), projects.size());
+        for (auto it = projects.cbegin(); it != projects.cend(); ++it) {
+            QCOMPARE(int(inMemory.value(it.key()).Kind), int(it->Kind));
+            QCOMPARE(inMemory.value(it.key()).RecordId, it->RecordId);
+        }
         QHash<qint64, search::TProjectMatch> expected;
         for (const search::THit &h : found)
             if (!expected.contains(h.ProjectId)) expected.insert(h.ProjectId, {h.Kind, h.RecordId});
@@ -145,6 +153,25 @@ private slots:
         QCOMPARE(f.Dm().IBDataSetProjekt->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
         QCOMPARE(f.Committed(QStringLiteral("select EMAILADRESSE from TBLEMAIL where ID = 1")).toString(),
                  QStringLiteral("neu@gärtnerei.de"));
+        QCOMPARE(f.Committed(QStringLiteral("select PROJEKTID from TBLEMAIL where ID = 1")).toInt(), 2);
+        // What was written is found, what it replaced is not.
+        bar.EditSuche->selectAll();
+        TypeText(bar.EditSuche, QStringLiteral("NEU@GÄRT"));
+        // (The list of the previous text also had one project: wait for this one.)
+        QTRY_VERIFY(bar.Results->rowCount() == 1 && bar.Results->Rows().first().ProjectId == 2);
+        bar.EditSuche->selectAll();
+        TypeText(bar.EditSuche, QStringLiteral("info@"));
+        QTRY_COMPARE(bar.LabelTreffer->text(), QStringLiteral("0 von 4"));
+
+        // A deleted project takes its records out of the search.
+        bar.Clear();
+        RecordsFixture::ClickRow(f.Main().DBGridProjekte, 0);  // Müller Bau
+        QCOMPARE(f.Dm().IBDataSetProjekt->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+        f.dialogs.AnswerMessage(mbYes);
+        f.Main().BtnDelete->trigger();
+        QTest::keyClick(&f.Main(), Qt::Key_F, Qt::ControlModifier);
+        TypeText(bar.EditSuche, QStringLiteral("dach"));
+        QTRY_COMPARE(bar.LabelTreffer->text(), QStringLiteral("0 von 3"));
     }
 
     void renamingAProjectShowsTheWholeList() {

@@ -1,10 +1,13 @@
 #include "records/core/ProjectSearch.h"
 
+#include <QSet>
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "platform/core/Cp1252.h"
 #include "store/core/DataModule.h"
+#include "store/core/FieldText.h"
 #include "store/core/SqlStatement.h"
 
 namespace search {
@@ -79,6 +82,21 @@ QString Refusal(const QString &text) {
     const qsizetype bad = cp1252::FirstUnencodable(text);
     return bad < 0 ? QString() : cp1252::UnencodableMessage(text, bad);
 }
+
+namespace {
+QString Folded(const QString &text) {
+    // The first 256 characters (nearly every one a text holds) from a table.
+    static const auto table = [] {
+        std::array<char16_t, 256> t{};
+        for (int u = 0; u < 256; ++u) t[size_t(u)] = Fold(QChar(u)).unicode();
+        return t;
+    }();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (const QChar c : text) *to++ = c.unicode() < 256 ? QChar(table[c.unicode()]) : Fold(c);
+    return out;
+}
+}  // namespace
 
 bool Contains(const QString &text, const QString &wanted) {
     if (wanted.isEmpty()) return true;
@@ -164,6 +182,81 @@ QVector<THit> TProjectSearch::Hits(const QString &text) {
         return std::tuple(a.ProjectId, int(a.Kind), a.RecordId) < std::tuple(b.ProjectId, int(b.Kind), b.RecordId);
     });
     return hits;
+}
+
+QString TProjectSearch::IndexStatement(TKind kind) {
+    const TSource &src = SourceOf(kind);
+    if (kind == TKind::Project) return QStringLiteral("select ID, ID, PROJEKTNAME from TBLPROJEKT");
+    return QStringLiteral("select PROJEKTID, ID, %2 from %1 where %2 is not null").arg(QLatin1String(src.Table), QLatin1String(src.Column));
+}
+
+// --- the index ---------------------------------------------------------------------------
+
+void TSearchIndex::Add(qint64 project, TKind kind, qint64 record, const QString &text) {
+    if (text.isEmpty()) return;
+    entries_.push_back({project, kind, record, Folded(text)});
+}
+
+void TSearchIndex::Load() {
+    entries_.clear();
+    loaded_ = false;
+    for (const TSource &s : kSources) {
+        TSqlStatement st(dm_.IBTransaction, TProjectSearch::IndexStatement(s.Kind));
+        for (const TRowValues &row : st.Fetch()) Add(row.at(0).toLongLong(), s.Kind, row.at(1).toLongLong(), DisplayText(row.at(2)));
+    }
+    loaded_ = true;
+}
+
+void TSearchIndex::Sync(TIBDataSet *ds) {
+    if (!loaded_ || !ds || !ds->Active()) return;
+    const bool projects = ds == dm_.IBDataSetProjekt;
+    QVector<TKind> kinds;
+    for (const TSource &s : kSources)
+        if (projects ? s.Kind == TKind::Project : DataSetOf(dm_, s.Kind) == ds) kinds << s.Kind;
+    if (kinds.isEmpty()) return;
+    const int id = ds->FieldIndex(QStringLiteral("ID"));
+    const int owner = projects ? id : ds->FieldIndex(QStringLiteral("PROJEKTID"));
+    if (id < 0 || owner < 0) return;
+    // The projects the rows speak for: those they belong to, and the
+    // current one (whose last record may just have gone).
+    QSet<qint64> covered;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (!ds->RowValue(r, id).isNull()) covered.insert(ds->RowValue(r, owner).toLongLong());
+    TIBDataSet *p = dm_.IBDataSetProjekt;
+    const int pid = p->FieldIndex(QStringLiteral("ID"));
+    if (!projects && p->Active() && p->RecNo() >= 0 && pid >= 0 && !p->CurrentValue(pid).isNull())
+        covered.insert(p->CurrentValue(pid).toLongLong());
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const TEntry &e) {
+                                      // A project that is gone takes its records with it.
+                                      if (projects) return e.Kind == TKind::Project || !covered.contains(e.Project);
+                                      return kinds.contains(e.Kind) && covered.contains(e.Project);
+                                  }),
+                   entries_.end());
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        if (ds->RowValue(r, id).isNull()) continue;  // not written yet
+        for (TKind kind : kinds) {
+            const int f = ds->FieldIndex(QLatin1String(SourceOf(kind).Column));
+            if (f >= 0)
+                Add(ds->RowValue(r, owner).toLongLong(), kind, ds->RowValue(r, id).toLongLong(), DisplayText(ds->RowValue(r, f)));
+        }
+    }
+}
+
+QHash<qint64, TProjectMatch> TSearchIndex::Projects(const QString &text) {
+    QHash<qint64, TProjectMatch> found;
+    if (text.isEmpty() || !Refusal(text).isEmpty()) return found;
+    if (!loaded_) Load();
+    const QString wanted = Folded(text);
+    for (const TEntry &e : std::as_const(entries_)) {
+        if (!e.Folded.contains(wanted)) continue;
+        auto it = found.find(e.Project);
+        if (it == found.end())
+            found.insert(e.Project, {e.Kind, e.Record});
+        else if (std::pair(int(e.Kind), e.Record) < std::pair(int(it->Kind), it->RecordId))
+            *it = {e.Kind, e.Record};
+    }
+    return found;
 }
 
 }  // namespace search

@@ -48,6 +48,38 @@ QString Refusal(const QString &text);
 // a to z and umlauts. Used to pick the matching line of a remark.
 bool Contains(const QString &text, const QString &wanted);
 
+// What the search field searches while the user types: every searched
+// field of the file in memory, folded once, so a key stroke costs a pass
+// over memory instead of a scan of every table. Loaded with one short
+// statement per field on first use; the datasets' changes keep it up to
+// date (Sync), a reopened file makes it load again.
+class TSearchIndex {
+public:
+    explicit TSearchIndex(TDataModule1 &dm) : dm_(dm) {}
+    void Load();
+    bool Loaded() const { return loaded_; }
+    void Invalidate() { loaded_ = false; entries_.clear(); }
+    // After `ds` changed (rows read, written, added or removed): what the
+    // index holds for the projects of its rows, and for the current
+    // project, is replaced by the rows. No-op while nothing is loaded.
+    void Sync(TIBDataSet *ds);
+    // As TProjectSearch::Projects, from memory (loads first when needed).
+    QHash<qint64, TProjectMatch> Projects(const QString &text);
+    int Size() const { return int(entries_.size()); }
+
+private:
+    struct TEntry {
+        qint64 Project;
+        TKind Kind;
+        qint64 Record;
+        QString Folded;
+    };
+    void Add(qint64 project, TKind kind, qint64 record, const QString &text);
+    TDataModule1 &dm_;
+    QVector<TEntry> entries_;
+    bool loaded_ = false;
+};
+
 class TProjectSearch {
 public:
     explicit TProjectSearch(TIBTransaction &transaction);
@@ -66,6 +98,8 @@ public:
     static QString ProjectsStatement();
     static int ProjectsParameterCount();
     static QString HitsStatement(TKind kind);
+    // The statement that loads one field into the index.
+    static QString IndexStatement(TKind kind);
 
 private:
     TIBTransaction &transaction_;

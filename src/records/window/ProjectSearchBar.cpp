@@ -38,7 +38,7 @@ int TSearchResultModel::RowOf(qint64 projectId) const {
 
 TProjectSearchBar::TProjectSearchBar(TDataModule1 &dm, TShell &shell, TDBGridView *grid, TProjectList *projects)
     : QWidget(grid->parentWidget()), dm_(dm), shell_(shell), grid_(grid), projects_(projects),
-      finder_(dm.IBTransaction) {
+      index_(dm) {
     setObjectName(QStringLiteral("PanelSuche"));
     EditSuche = new QLineEdit(this);
     EditSuche->setObjectName(QStringLiteral("EditSuche"));
@@ -49,7 +49,6 @@ TProjectSearchBar::TProjectSearchBar(TDataModule1 &dm, TShell &shell, TDBGridVie
     EditSuche->setMaxLength(100);
     EditSuche->setAccessibleName(QStringLiteral("Suchen"));
     links::RefuseUnencodable(EditSuche);
-    EditSuche->installEventFilter(this);
     LabelTreffer = new QLabel(this);
     LabelTreffer->setObjectName(QStringLiteral("LabelTreffer"));
     auto *row = new QHBoxLayout(this);
@@ -97,15 +96,29 @@ TProjectSearchBar::TProjectSearchBar(TDataModule1 &dm, TShell &shell, TDBGridVie
         if (text.isEmpty()) return Clear();
         if (!timer_.isActive()) timer_.start();
     });
-    // Projects added, renamed or deleted, or the file reopened: the shown
-    // results follow.
+    // Records written, added, deleted or read for another project: the
+    // index follows, and so do the shown results. The file reopened (after
+    // a restore): the index loads again when next needed.
     TIBDataSet *p = dm_.IBDataSetProjekt;
     auto again = [this] {
         if (Active() && !timer_.isActive()) timer_.start();
     };
-    connect(p, &TIBDataSet::RowsReset, this, again);
-    connect(p, &TIBDataSet::RowRemoved, this, again);
-    connect(p, &TIBDataSet::RowUpdated, this, again);
+    for (TIBDataSet *ds : {dm_.IBDataSetProjekt, dm_.IBDataSetZugangsdaten, dm_.IBDataSetEmail, dm_.IBDataSetTelefon,
+                           dm_.IBDataSetToDo, dm_.IBDataSetTermine}) {
+        auto sync = [this, ds, again] {
+            index_.Sync(ds);
+            again();
+        };
+        connect(ds, &TIBDataSet::RowUpdated, this, sync);
+        connect(ds, &TIBDataSet::RowInserted, this, sync);
+        connect(ds, &TIBDataSet::RowRemoved, this, sync);
+        if (ds != p) connect(ds, &TIBDataSet::RowsReset, this, sync);
+    }
+    connect(p, &TIBDataSet::RowsReset, this, [this, again] {
+        index_.Invalidate();
+        again();
+    });
+    EditSuche->installEventFilter(this);
     connect(p, &TIBDataSet::CurrentRowChanged, this, [this] { SyncCurrent(); });
     // A project is added or renamed in the list itself.
     connect(p, &TIBDataSet::StateChanged, this, [this, p] {
@@ -116,6 +129,19 @@ TProjectSearchBar::TProjectSearchBar(TDataModule1 &dm, TShell &shell, TDBGridVie
 void TProjectSearchBar::FocusSearch() {
     EditSuche->setFocus(Qt::ShortcutFocusReason);
     EditSuche->selectAll();
+    Preload();
+}
+
+void TProjectSearchBar::Preload() {
+    // The first search would load the index: it loads when the cursor enters
+    // the field instead, before the first key stroke.
+    if (!index_.Loaded() && dm_.IBDatabase.Connected()) {
+        try {
+            index_.Load();
+        } catch (const std::exception &e) {
+            shell_.StatusMessage(QStringLiteral("Suche fehlgeschlagen: ") + QString::fromStdString(e.what()));
+        }
+    }
 }
 
 void TProjectSearchBar::Clear() {
@@ -136,7 +162,7 @@ void TProjectSearchBar::Run() {
     if (IsEditing(dm_.IBDataSetProjekt->State())) return;  // a name is being typed into the list
     QHash<qint64, search::TProjectMatch> matches;
     try {
-        matches = finder_.Projects(text);
+        matches = index_.Projects(text);
     } catch (const std::exception &e) {
         // Typing goes on; the reason is in the status line, not in a box.
         shell_.StatusMessage(QStringLiteral("Suche fehlgeschlagen: ") + QString::fromStdString(e.what()));
@@ -214,6 +240,7 @@ void TProjectSearchBar::SelectRecord(const search::TProjectMatch &match) {
 }
 
 bool TProjectSearchBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == EditSuche && event->type() == QEvent::FocusIn) Preload();
     // Esc here belongs to the search, not to the project list's cancel key.
     if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
         (watched == ListSuchergebnis || !EditSuche->text().isEmpty())) {

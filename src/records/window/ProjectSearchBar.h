@@ -53,6 +53,7 @@ public:
     void FocusSearch();
     // Runs the search for the field's text now (the timer's work).
     void Run();
+    search::TSearchIndex &Index() { return index_; }
     // Makes the project of result row `row` current and shows its match.
     void Choose(int row);
     // Back to the whole list.
@@ -71,6 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void Preload();
     void Apply(const QHash<qint64, search::TProjectMatch> &matches);
     bool MoveProject(qint64 projectId);
     void SelectRecord(const search::TProjectMatch &match);
@@ -82,6 +84,6 @@ private:
     TProjectList *projects_;
     QStackedWidget *stack_;
     QTimer timer_;
-    search::TProjectSearch finder_;
+    search::TSearchIndex index_;
     bool syncing_ = false;
 };
