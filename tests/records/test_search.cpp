@@ -118,6 +118,8 @@ private slots:
         QTest::keyClick(bar.EditSuche, Qt::Key_Return);
         QCOMPARE(f.Main().AdvPageControl->currentWidget(), f.Main().AdvTabSheetTermine);
         QCOMPARE(f.Dm().IBDataSetTermine->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+        // The cursor went with it, so the record's keys work at once.
+        QVERIFY(f.Main().AdvTabSheetTermine->isAncestorOf(QApplication::focusWidget()));
 
         // Choosing the other match of a project selects that record.
         bar.EditSuche->setFocus();

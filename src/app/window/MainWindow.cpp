@@ -495,6 +495,7 @@ void TfrmMain::AttachProjectSearch() {
         }
         AdvPageControl->setCurrentWidget(page);
     };
+    ProjectSearch->FocusTab = [this] { FocusIntoTab(); };
     TBItemSuchen = MakeAction("TBItemSuchen", QStringLiteral("S&uchen …"), QStringLiteral("Projekte und Einträge durchsuchen"),
                               ImageListMain::Edit);
     TBItemSuchen->setIcon(QIcon());

@@ -217,7 +217,7 @@ bool TProjectSearchBar::MoveProject(qint64 projectId) {
     return false;
 }
 
-void TProjectSearchBar::Choose(int row) {
+void TProjectSearchBar::Choose(int row, bool enter) {
     if (row < 0 || row >= Results->rowCount()) return;
     const TSearchResultModel::TRow chosen = Results->Rows().at(row);
     const bool moved = MoveProject(chosen.ProjectId);
@@ -225,6 +225,7 @@ void TProjectSearchBar::Choose(int row) {
     if (!moved) return;
     if (projects_) projects_->DBGridProjekteCellClick();
     SelectRecord(chosen.Match);
+    if (enter && chosen.Match.Kind != search::TKind::Project && FocusTab) FocusTab();
 }
 
 void TProjectSearchBar::SelectRecord(const search::TProjectMatch &match) {
@@ -261,8 +262,13 @@ bool TProjectSearchBar::eventFilter(QObject *watched, QEvent *event) {
             if (timer_.isActive()) Run();
             if (!Active() || Results->rowCount() == 0) return key != Qt::Key_Down;
             const QModelIndex current = ListSuchergebnis->currentIndex();
-            Choose(current.isValid() ? current.row() : 0);
-            ListSuchergebnis->setFocus(Qt::OtherFocusReason);
+            if (key == Qt::Key_Down) {
+                ListSuchergebnis->setFocus(Qt::OtherFocusReason);
+                Choose(current.isValid() ? current.row() : 0);
+            } else {
+                ListSuchergebnis->setFocus(Qt::OtherFocusReason);
+                Choose(current.isValid() ? current.row() : 0, true);
+            }
             return true;
         }
     } else if (watched == ListSuchergebnis && key == Qt::Key_Escape) {
@@ -271,7 +277,7 @@ bool TProjectSearchBar::eventFilter(QObject *watched, QEvent *event) {
         return true;
     } else if (watched == ListSuchergebnis && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         const QModelIndex current = ListSuchergebnis->currentIndex();
-        if (current.isValid()) Choose(current.row());
+        if (current.isValid()) Choose(current.row(), true);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -54,14 +54,18 @@ public:
     // Runs the search for the field's text now (the timer's work).
     void Run();
     search::TSearchIndex &Index() { return index_; }
-    // Makes the project of result row `row` current and shows its match.
-    void Choose(int row);
+    // Makes the project of result row `row` current and shows its match;
+    // with `enter`, the cursor goes into the tab (its list), where the keys
+    // of the record work at once.
+    void Choose(int row, bool enter = false);
     // Back to the whole list.
     void Clear();
     bool Active() const { return stack_->currentWidget() == ListSuchergebnis; }
 
     // Shows the tab of a kind of record (set by the main window).
     std::function<void(search::TKind)> ShowKind;
+    // Puts the cursor into the shown tab (set by the main window).
+    std::function<void()> FocusTab;
 
     QLineEdit *EditSuche;
     QLabel *LabelTreffer;
