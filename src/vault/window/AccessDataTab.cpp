@@ -1,6 +1,8 @@
 #include "vault/window/AccessDataTab.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -15,6 +17,8 @@
 #include "store/core/DataModule.h"
 #include "store/window/Looks.h"
 #include "store/core/Shell.h"
+#include "platform/window/SecretClipboard.h"
+#include "vault/core/SecretCopy.h"
 #include "vault/window/GeneratorWindow.h"
 #include "vault/window/RevealWindows.h"
 #include "vault/core/Secrets.h"
@@ -24,8 +28,11 @@
 TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &state, const TAccessDataHost &host,
                                QObject *parent)
     : QObject(parent), dm_(dm), shell_(shell), state_(state), host_(host),
-      rules_(std::make_unique<TAccessDataRules>(dm, shell, state)) {
+      rules_(std::make_unique<TAccessDataRules>(dm, shell, state)),
+      clipboard_(std::make_unique<TQtSecretClipboard>()) {
     setObjectName(QStringLiteral("AccessDataTab"));
+    guard_ = new vault::TClipboardGuard(*clipboard_, this);
+    if (host_.Kennwort) host_.Kennwort->CopyPassword = [this](const QString &clear) { CopyPassword(clear); };
     BuildControls();
     // The hook reads the controls, not the fields: during a master password
     // change they show the record being saved.
@@ -40,7 +47,11 @@ TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &sta
     DataSourceZugangsdatenStateChange();
 }
 
-TAccessDataTab::~TAccessDataTab() = default;
+TAccessDataTab::~TAccessDataTab() {
+    // The guard clears what is still ours before its clipboard goes.
+    delete guard_;
+    guard_ = nullptr;
+}
 
 void TAccessDataTab::BuildControls() {
     QWidget *page = host_.Page;
@@ -64,6 +75,22 @@ void TAccessDataTab::BuildControls() {
         a->setStatusTip(a->toolTip());
     tabframe::InstallKeys(host_.Page, made, host_.Grid);
     ToolBarZugangsdaten->addSeparator();
+    BtnKennwortKopieren = new QAction(ImageListMain::Icon(ImageListMain::MasterPassword), QStringLiteral("Kennwort kopieren"), this);
+    BtnKennwortKopieren->setObjectName(QStringLiteral("BtnKennwortKopieren"));
+    BtnKennwortKopieren->setToolTip(QStringLiteral("Kennwort kopieren"));
+    BtnKennwortKopieren->setStatusTip(QStringLiteral("Kennwort kopieren"));
+    ToolBarZugangsdaten->addAction(BtnKennwortKopieren);
+    ToolBarZugangsdaten->addSeparator();
+    connect(BtnKennwortKopieren, &QAction::triggered, this, &TAccessDataTab::BtnKennwortKopierenClick);
+    const QKeySequence copyPasswordKey(Qt::CTRL | Qt::Key_B);
+    auto *copyPassword = new QShortcut(copyPasswordKey, host_.Page);
+    copyPassword->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyPassword, &QShortcut::activated, this, &TAccessDataTab::BtnKennwortKopierenClick);
+    keyhints::NameKeys(BtnKennwortKopieren, keyhints::KeyText(copyPasswordKey));
+    // Strg+C on the list copies the user ID, which is no secret.
+    auto *copyUser = new QShortcut(QKeySequence::Copy, host_.Grid);
+    copyUser->setContext(Qt::WidgetShortcut);
+    connect(copyUser, &QShortcut::activated, this, &TAccessDataTab::CopyUserId);
     connect(BtnInsertZugangsdaten, &QAction::triggered, this, &TAccessDataTab::BtnInsertZugangsdatenClick);
     connect(BtnEditZugangsdaten, &QAction::triggered, this, &TAccessDataTab::BtnEditZugangsdatenClick);
     connect(BtnZugangsdatenAbbrechen, &QAction::triggered, this, &TAccessDataTab::BtnZugangsdatenAbbrechenClick);
@@ -85,6 +112,13 @@ void TAccessDataTab::BuildControls() {
     Zugangsdatenbearbeiten1 = entries[1];
     Zugangsdatenlschen1 = entries[2];
     Bearbeitungabbrechen3 = entries[3];
+    Kennwortkopieren1 = host_.PopupMenu->addAction(ImageListMain::Icon(ImageListMain::MasterPassword), QStringLiteral("Kennwort kopieren"));
+    Kennwortkopieren1->setObjectName(QStringLiteral("Kennwortkopieren1"));
+    Kennwortkopieren1->setShortcut(copyPasswordKey);
+    Kennwortkopieren1->setShortcutVisibleInContextMenu(true);
+    // The page's shortcut runs the key; the entry only shows it.
+    Kennwortkopieren1->setShortcutContext(Qt::WidgetShortcut);
+    connect(Kennwortkopieren1, &QAction::triggered, this, &TAccessDataTab::BtnKennwortKopierenClick);
 
     // Input area: details at the left, the screenshot's place at the right.
     SplitterZugangsdaten = new QSplitter(Qt::Vertical, page);
@@ -184,6 +218,8 @@ void TAccessDataTab::BuildControls() {
     auto *remarkLayout = new QHBoxLayout(remarkRow);
     remarkLayout->setContentsMargins(0, 0, 0, 0);
     remarkLayout->addWidget(Label16, 0, Qt::AlignBottom);
+    // Screen readers find a label only beside its field: named here.
+    DBMemoBemerkung->setAccessibleName(Label16->text());
     remarkLayout->addStretch(1);
     remarkLayout->addWidget(BtnKennwortErzeugen);
     details->addWidget(remarkRow);
@@ -286,28 +322,58 @@ void TAccessDataTab::EndAccessDataInput() {
     if (inPasswordBox && leaveRuns_ == runs) DBEditKennwortValueValidate(DBEditKennwort->text());
 }
 
-void TAccessDataTab::SpeedButtonDecryptClick() {
+bool TAccessDataTab::DecipherCurrent(QString &clear) {
     // What is revealed is the record's stored form, never what is being typed.
     if (rules_->StoredForm().isEmpty()) {
         TDialogs::Current().MessageBox(QStringLiteral("Für diesen Eintrag ist noch kein Kennwort gespeichert."),
                                        QStringLiteral("Hinweis"), TMsgIcon::None, mbOK);
-        return;
+        return false;
     }
     QString entry = AskMasterPassword();
     secure::TWipeOnExit wipeEntry(entry);
-    QString clear;
     try {
         if (!rules_->Decipher(*host_.Digest, entry, clear)) {
             WrongMasterPassword();
-            return;
+            return false;
         }
     } catch (const std::exception &e) {
         shell_.ShowError(e);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TAccessDataTab::SpeedButtonDecryptClick() {
+    QString clear;
+    if (!DecipherCurrent(clear)) return;
     state_.KlartextKennwort.swap(clear);
     if (host_.Kennwort) TDialogs::Current().ShowModal(host_.Kennwort);
     secure::Wipe(state_.KlartextKennwort);
+}
+
+void TAccessDataTab::BtnKennwortKopierenClick() {
+    if (!dm_.ProjekteVorhanden || !dm_.IBDataSetZugangsdaten->Active()) return;
+    QString clear;
+    if (!DecipherCurrent(clear)) return;
+    secure::TWipeOnExit wipe(clear);
+    CopyPassword(clear);
+}
+
+void TAccessDataTab::CopyPassword(const QString &clear) {
+    const int seconds = vault::ClipboardSeconds(dm_.ProgramFolder);
+    guard_->Copy(clear, seconds);
+    shell_.StatusMessage(vault::CopiedStatusText(seconds));
+    TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
+    shell_.LogLine(vault::CopiedLogText(ds->FieldByName(QStringLiteral("USERID")).AsString(),
+                                        dm_.IBDataSetProjekt->FieldByName(QStringLiteral("PROJEKTNAME")).AsString()));
+}
+
+void TAccessDataTab::CopyUserId() {
+    TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    const QString user = ds->FieldByName(QStringLiteral("USERID")).AsString();
+    if (QClipboard *cb = QGuiApplication::clipboard()) cb->setText(user, QClipboard::Clipboard);
+    shell_.StatusMessage(QStringLiteral("Die UserID wurde in die Zwischenablage kopiert"));
 }
 
 void TAccessDataTab::BtnKennwortErzeugenClick() {
@@ -368,6 +434,8 @@ void TAccessDataTab::DataSourceZugangsdatenStateChange() {
     tabframe::Apply(row, {DBEditUserID, DBEditKennwort, DBMemoBemerkung},
                     {BtnInsertZugangsdaten, BtnEditZugangsdaten, BtnZugangsdatenAbbrechen, BtnDeleteZugangsdaten}, shell_);
     SpeedButtonDecrypt->setVisible(row.Decrypt);
+    BtnKennwortKopieren->setEnabled(row.Decrypt);
+    Kennwortkopieren1->setEnabled(row.Decrypt);
     BtnKennwortErzeugen->setVisible(IsEditing(dm_.IBDataSetZugangsdaten->State()) && dm_.ProjekteVorhanden);
     if (BtnImport) BtnImport->setEnabled(row.Import);
     // A hardened vault takes longer passwords; the label says how long.
