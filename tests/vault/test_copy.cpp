@@ -114,7 +114,7 @@ private slots:
         if (QGuiApplication::clipboard()->supportsSelection())
             QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection) != kClear);
         QCOMPARE(t.Main().CurrentStatusMessage(),
-                 QStringLiteral("Das Kennwort wurde in die Zwischenablage kopiert; sie wird in 1 Sekunde geleert"));
+                 QStringLiteral("Kennwort kopiert – in 1 Sekunde geleert"));
         QVERIFY(!t.Main().CurrentStatusMessage().contains(kClear));
         // After the set second the clipboard is empty.
         QTRY_VERIFY_WITH_TIMEOUT(t.Clipboard().isEmpty(), 3000);
@@ -144,7 +144,7 @@ private slots:
         t.AnswerPrompt(kMaster);
         t.Tab_().BtnKennwortKopieren->trigger();
         QCOMPARE(t.Main().CurrentStatusMessage(),
-                 QStringLiteral("Das Kennwort wurde in die Zwischenablage kopiert; sie wird beim Beenden geleert"));
+                 QStringLiteral("Kennwort kopiert – geleert beim Beenden"));
         QTest::qWait(1200);
         QCOMPARE(t.Clipboard(), kClear);
         t.Finish();

@@ -19,8 +19,9 @@ int ClipboardSeconds(const QString &programFolder) {
 }
 
 QString CopiedStatusText(int seconds) {
-    if (seconds == 0) return QStringLiteral("Das Kennwort wurde in die Zwischenablage kopiert; sie wird beim Beenden geleert");
-    return QStringLiteral("Das Kennwort wurde in die Zwischenablage kopiert; sie wird in %1 %2 geleert")
+    // Short enough for the status panel to show the time.
+    if (seconds == 0) return QStringLiteral("Kennwort kopiert – geleert beim Beenden");
+    return QStringLiteral("Kennwort kopiert – in %1 %2 geleert")
         .arg(seconds)
         .arg(seconds == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
 }
