@@ -47,7 +47,7 @@ public:
 
     // How long typing may go on before the search runs; each key stroke
     // within it is taken along by the one statement.
-    static constexpr int kDelayMs = 15;
+    static constexpr int kDelayMs = 10;
 
     // Strg+F: the cursor into the field, its text selected.
     void FocusSearch();
