@@ -168,7 +168,7 @@ private slots:
             QVERIFY(now != before);
             QVERIFY(now.size() >= 24 && now.size() <= 76);
             QCOMPARE(ClearOf(now, kMaster), typed);
-            QCOMPARE(t.Reveal(kMaster, true), std::optional<QString>(typed));
+            QCOMPARE(t.Reveal(kMaster, true), std::optional<QString>(QStringLiteral("␣Neues Wort␣")));
         } else if (stored == QLatin1String("empty text")) {
             QCOMPARE(now.size(), 24);
             QCOMPARE(ClearOf(now, kMaster), QString());
@@ -201,21 +201,25 @@ private slots:
 
     void revealShowsExactlyTheStoredPassword_data() {
         QTest::addColumn<QString>("clear");
-        QTest::newRow("spaces around") << QStringLiteral("  zwei Leer  ");
-        QTest::newRow("letter case and umlauts") << QStringLiteral("ÄÖÜäöüß MiXeD");
-        QTest::newRow("forty characters") << QStringLiteral("0123456789abcdefghijABCDEFGHIJ€°§$%&/()=");
-        QTest::newRow("markup") << QStringLiteral("<b>fett</b>&amp;");
+        QTest::addColumn<QString>("shown");
+        // Blanks at the edges are drawn as marks; those inside stay blanks.
+        QTest::newRow("spaces around") << QStringLiteral("  zwei Leer  ") << QStringLiteral("␣␣zwei Leer␣␣");
+        QTest::newRow("letter case and umlauts") << QStringLiteral("ÄÖÜäöüß MiXeD") << QStringLiteral("ÄÖÜäöüß MiXeD");
+        QTest::newRow("forty characters") << QStringLiteral("0123456789abcdefghijABCDEFGHIJ€°§$%&/()=")
+                                          << QStringLiteral("0123456789abcdefghijABCDEFGHIJ€°§$%&/()=");
+        QTest::newRow("markup") << QStringLiteral("<b>fett</b>&amp;") << QStringLiteral("<b>fett</b>&amp;");
     }
     void revealShowsExactlyTheStoredPassword() {
         QFETCH(QString, clear);
+        QFETCH(QString, shown);
         Tab t(clear);
         QVERIFY(t.started);
         const QString stored = t.Tab_().DBEditKennwort->text();
-        QCOMPARE(t.Reveal(kMaster, true), std::optional<QString>(clear));
+        QCOMPARE(t.Reveal(kMaster, true), std::optional<QString>(shown));
         QCOMPARE(t.MessageTexts(), QStringList{});
         QVERIFY(t.app->frmKennwort->width() >= TQtDialogs::CaptionWidth(t.app->frmKennwort->windowTitle()));
         // F3 in the tab does what the button does.
-        QCOMPARE(t.Reveal(kMaster, true, true), std::optional<QString>(clear));
+        QCOMPARE(t.Reveal(kMaster, true, true), std::optional<QString>(shown));
         // It went nowhere else: not the record, the box, the grid, the status bar, the log, the state.
         QCOMPARE(t.Tab_().DBEditKennwort->text(), stored);
         QCOMPARE(t.Dm().IBDataSetZugangsdaten->FieldByName(QStringLiteral("KENNWORT")).AsString(), stored);

@@ -253,7 +253,8 @@ private slots:
         // The reveal: the new master password shows the old clear texts, the old one no longer works.
         f.dialogs.Clear();
         f.Select(QStringLiteral("bert"));
-        QCOMPARE(f.Reveal(kNew, true), std::optional<QString>(clears[1]));
+        // Its blanks at the edges are shown as marks.
+        QCOMPARE(f.Reveal(kNew, true), std::optional<QString>(QStringLiteral("␣␣Größe & Maß␣␣")));
         f.Select(QStringLiteral("carl"));
         QCOMPARE(f.Reveal(kNew, true), std::optional<QString>(clears[2]));
         QCOMPARE(f.Reveal(kOld, false), std::nullopt);

@@ -21,6 +21,7 @@
 #include "platform/core/TypedText.h"
 #include "records/core/DetailKinds.h"
 #include "records/core/ProjectRules.h"
+#include "records/core/ProjectSearch.h"
 #include "records/core/SaveCommand.h"
 #include "screenshots/core/Bmp.h"
 #include "screenshots/core/JpegCodec.h"
@@ -38,6 +39,7 @@
 #include "vault/core/LbSHA1.h"
 #include "vault/core/MasterPassword.h"
 #include "vault/core/PasswordCipher.h"
+#include "vault/core/PasswordGenerator.h"
 #include "vault/core/Secrets.h"
 
 namespace {
@@ -81,6 +83,10 @@ const char *const kHelp =
     "                                         Bitmap als JPEG (Qualität 10 bis 90, Vorgabe 70)\n"
     "  backup [DATEI] / restore [DATEI]       sichert die Datenbank / stellt sie wieder her\n"
     "                                         (Vorgabe: tresorobackup.gbk im Programmordner)\n"
+    "  search TEXT                            Projekte und Einträge, die TEXT enthalten (ohne\n"
+    "                                         Kennwörter): Projekt, Art, gefundener Text\n"
+    "  generate [--length N] [--no-symbols] [--with-lookalikes]\n"
+    "                                         erzeugt ein Kennwort (Länge 4 bis 128, Vorgabe 20)\n"
     "  export PROJEKT|--all --format csv|keepass-xml [--output DATEI]\n"
     "                                         ACHTUNG: schreibt die Kennwörter im Klartext\n"
     "                                         (Datei mit Rechten 0600)\n"
@@ -223,9 +229,9 @@ struct TSession {
         log.WriteTemplate(log.FooterTemplate);
     }
 
-    // A command that works on one project (`light`) reads only that project
-    // and its records, through its own short statements; the others open
-    // the whole file as the window does.
+    // A command that works on one project or sends statements of its own
+    // (`light`) reads only what it needs; the others open the whole file as
+    // the window does.
     void Open(bool light) {
         if (!dm.DatabaseFile.isEmpty() && !QFileInfo::exists(dm.DatabaseFile))
             Usage(QStringLiteral("Datenbank nicht gefunden: ") + dm.DatabaseFile);
@@ -795,6 +801,19 @@ int Harden(TSession &s, const TArgs &args) {
     return kDone;
 }
 
+int Search(TSession &s, const TArgs &args) {
+    const QString text = args.Positional(1, "search TEXT").at(0);
+    if (text.isEmpty()) Usage(QStringLiteral("Aufruf: tresoro-cli search TEXT (TEXT nicht leer)"));
+    Encodable(text, QStringLiteral("Suchtext"));
+    search::TProjectSearch finder(s.dm.IBTransaction);
+    const QVector<search::THit> hits = finder.Hits(text);
+    for (const search::THit &hit : hits)
+        Out(Escaped(hit.ProjectName) + QLatin1Char('\t') + search::KindName(hit.Kind) + QLatin1Char('\t') + Escaped(hit.Text) +
+            QLatin1Char('\n'));
+    if (hits.isEmpty()) Refuse(QStringLiteral("Nichts gefunden zu \"%1\"").arg(Escaped(text)));
+    return kDone;
+}
+
 int Command(TSession &s, const QStringList &words) {
     TArgs args(words);
     const QString command = args.Command();
@@ -826,10 +845,28 @@ int Command(TSession &s, const QStringList &words) {
     if (command == QLatin1String("add-appointment")) return AddAppointment(s, args);
     if (command == QLatin1String("export")) return Export(s, args);
     if (command == QLatin1String("import")) return Import(s, args);
+    if (command == QLatin1String("search")) return Search(s, args);
     Usage(QStringLiteral("Unbekannter Befehl \"%1\"; tresoro-cli --help zeigt alle").arg(Escaped(command)));
 }
 
 int Dispatch(TSession &s, const QStringList &words) { return Command(s, words); }
+
+// Needs no database: the password is only printed.
+int Generate(TArgs args) {
+    vault::TGeneratorOptions options;
+    const QString length = args.Option(QStringLiteral("--length"));
+    options.Symbols = !args.Flag(QStringLiteral("--no-symbols"));
+    options.AvoidLookalikes = !args.Flag(QStringLiteral("--with-lookalikes"));
+    args.Positional(0, "generate [--length N] [--no-symbols] [--with-lookalikes]");
+    bool ok = true;
+    if (!length.isEmpty()) options.Length = length.toInt(&ok);
+    if (!ok || !vault::GeneratorRefusal(options).isEmpty())
+        Usage(QStringLiteral("--length ist eine Zahl von %1 bis %2").arg(vault::kGeneratorMinLength).arg(vault::kGeneratorMaxLength));
+    QString password = vault::GeneratePassword(options) + QLatin1Char('\n');
+    secure::TWipeOnExit wipe(password);
+    Out(password);
+    return kDone;
+}
 
 }  // namespace
 
@@ -845,6 +882,7 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
     }
     try {
         const QString database = TakeOption(args, QStringLiteral("--database"));
+        if (args.value(0) == QLatin1String("generate")) return Generate(TArgs(args));
         const QString file = QFileInfo(database.isEmpty() ? QFileInfo(programFile).absolutePath() + QStringLiteral("/tresoro.gdb")
                                                           : database)
                                  .absoluteFilePath();
@@ -859,10 +897,11 @@ int RunCli(const QString &programFile, const QStringList &argsIn) {
         }
         TSession session(programFile, database.isEmpty() ? QString() : file, argsIn);
         const QString command = args.value(0);
-        static const QStringList kOneProject{QStringLiteral("reveal"), QStringLiteral("show"), QStringLiteral("add-project"),
-                                             QStringLiteral("add-access"), QStringLiteral("add-todo"),
-                                             QStringLiteral("add-appointment")};
-        session.Open(kOneProject.contains(command));
+        static const QStringList kLight{QStringLiteral("reveal"),      QStringLiteral("show"),
+                                        QStringLiteral("search"),      QStringLiteral("add-project"),
+                                        QStringLiteral("add-access"),  QStringLiteral("add-todo"),
+                                        QStringLiteral("add-appointment")};
+        session.Open(kLight.contains(command));
         const int rc = Dispatch(session, args);
         for (const QString &e : session.shell.errors) Err(e + QLatin1Char('\n'));
         return rc;

@@ -1,4 +1,5 @@
 #include "app/window/MainWindow.h"
+#include "records/window/ProjectSearchBar.h"
 
 #include <utility>
 #include <QAccessible>
@@ -481,6 +482,34 @@ void TfrmMain::AttachDataModule(TDataModule1 *dataModule, std::function<QString(
     ConnectDataModule();
 }
 
+// The search above the project list: Strg+F and Projekt → "Suchen …".
+void TfrmMain::AttachProjectSearch() {
+    ProjectSearch = new TProjectSearchBar(*DataModule1, *this, DBGridProjekte, Projects);
+    ProjectSearch->ShowKind = [this](search::TKind kind) {
+        QWidget *page = nullptr;
+        switch (kind) {
+        case search::TKind::Project: return;
+        case search::TKind::AccessUserId:
+        case search::TKind::AccessRemark: page = AdvTabSheetZugangsdaten; break;
+        case search::TKind::Email: page = AdvTabSheetEmail; break;
+        case search::TKind::PhoneNumber:
+        case search::TKind::PhoneName: page = AdvTabSheetTelefon; break;
+        case search::TKind::ToDo: page = AdvTabSheetToDo; break;
+        case search::TKind::Appointment: page = AdvTabSheetTermine; break;
+        }
+        AdvPageControl->setCurrentWidget(page);
+    };
+    ProjectSearch->FocusTab = [this] { FocusIntoTab(); };
+    TBItemSuchen = MakeAction("TBItemSuchen", QStringLiteral("S&uchen …"), QStringLiteral("Projekte und Einträge durchsuchen"),
+                              ImageListMain::Edit);
+    TBItemSuchen->setIcon(QIcon());
+    TBItemSuchen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    TBItemSuchen->setShortcutContext(Qt::WindowShortcut);
+    MenuProjekt->addSeparator();
+    MenuProjekt->addAction(TBItemSuchen);
+    connect(TBItemSuchen, &QAction::triggered, ProjectSearch, &TProjectSearchBar::FocusSearch);
+}
+
 void TfrmMain::ConnectDataModule() {
     TDataModule1 *dm = DataModule1;
     dm->OnAfterConnect = [this] {
@@ -515,6 +544,7 @@ void TfrmMain::ConnectDataModule() {
         if (ds != dm->IBDataSetProjekt) connect(ds, &TIBDataSet::StateChanged, this, statePanel);
     Projects = new TProjectList(*dm, *this, controls, this);
     Projects->ShowMasterPasswordWindow = [this] { MasterKennwort1Click(); };
+    AttachProjectSearch();
     Projects->LoadCalendarMarks = [this] {
         if (LoadCalendarMarks) LoadCalendarMarks();
     };

@@ -25,6 +25,7 @@
 class THotLog;
 class TPlannerCalendar;
 class TProjectList;
+class TProjectSearchBar;
 class TEmailTab;
 class TTelefonTab;
 class TAccessDataTab;
@@ -101,6 +102,8 @@ public:
     QString HelpFile;  // program folder + "tresoro.chm"
     TDataModule1 *DataModule1 = nullptr;
     TProjectList *Projects = nullptr;
+    TProjectSearchBar *ProjectSearch = nullptr;
+    QAction *TBItemSuchen = nullptr;
     TEmailTab *EmailTab = nullptr;
     TTelefonTab *TelefonTab = nullptr;
     TAccessDataTab *AccessData = nullptr;  // the tab "Zugangsdaten", built by the start-up
@@ -154,6 +157,7 @@ private:
     void BuildTabs();
     QAction *MakeAction(const char *name, const QString &text, const QString &hint, ImageListMain::Index icon);
     void ConnectDataModule();
+    void AttachProjectSearch();
     void InstallKeys();
     void NameControls();
     void CriticalOpenError();

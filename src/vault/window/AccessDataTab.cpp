@@ -1,6 +1,8 @@
 #include "vault/window/AccessDataTab.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -15,6 +17,9 @@
 #include "store/core/DataModule.h"
 #include "store/window/Looks.h"
 #include "store/core/Shell.h"
+#include "platform/window/SecretClipboard.h"
+#include "vault/core/SecretCopy.h"
+#include "vault/window/GeneratorWindow.h"
 #include "vault/window/RevealWindows.h"
 #include "vault/core/Secrets.h"
 #include "vault/core/VaultKeys.h"
@@ -23,8 +28,11 @@
 TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &state, const TAccessDataHost &host,
                                QObject *parent)
     : QObject(parent), dm_(dm), shell_(shell), state_(state), host_(host),
-      rules_(std::make_unique<TAccessDataRules>(dm, shell, state)) {
+      rules_(std::make_unique<TAccessDataRules>(dm, shell, state)),
+      clipboard_(std::make_unique<TQtSecretClipboard>()) {
     setObjectName(QStringLiteral("AccessDataTab"));
+    guard_ = new vault::TClipboardGuard(*clipboard_, this);
+    if (host_.Kennwort) host_.Kennwort->CopyPassword = [this](const QString &clear) { CopyPassword(clear); };
     BuildControls();
     // The hook reads the controls, not the fields: during a master password
     // change they show the record being saved.
@@ -39,7 +47,11 @@ TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &sta
     DataSourceZugangsdatenStateChange();
 }
 
-TAccessDataTab::~TAccessDataTab() = default;
+TAccessDataTab::~TAccessDataTab() {
+    // The guard clears what is still ours before its clipboard goes.
+    delete guard_;
+    guard_ = nullptr;
+}
 
 void TAccessDataTab::BuildControls() {
     QWidget *page = host_.Page;
@@ -63,6 +75,22 @@ void TAccessDataTab::BuildControls() {
         a->setStatusTip(a->toolTip());
     tabframe::InstallKeys(host_.Page, made, host_.Grid);
     ToolBarZugangsdaten->addSeparator();
+    BtnKennwortKopieren = new QAction(ImageListMain::Icon(ImageListMain::MasterPassword), QStringLiteral("Kennwort kopieren"), this);
+    BtnKennwortKopieren->setObjectName(QStringLiteral("BtnKennwortKopieren"));
+    BtnKennwortKopieren->setToolTip(QStringLiteral("Kennwort kopieren"));
+    BtnKennwortKopieren->setStatusTip(QStringLiteral("Kennwort kopieren"));
+    ToolBarZugangsdaten->addAction(BtnKennwortKopieren);
+    ToolBarZugangsdaten->addSeparator();
+    connect(BtnKennwortKopieren, &QAction::triggered, this, &TAccessDataTab::BtnKennwortKopierenClick);
+    const QKeySequence copyPasswordKey(Qt::CTRL | Qt::Key_B);
+    auto *copyPassword = new QShortcut(copyPasswordKey, host_.Page);
+    copyPassword->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyPassword, &QShortcut::activated, this, &TAccessDataTab::BtnKennwortKopierenClick);
+    keyhints::NameKeys(BtnKennwortKopieren, keyhints::KeyText(copyPasswordKey));
+    // Strg+C on the list copies the user ID, which is no secret.
+    auto *copyUser = new QShortcut(QKeySequence::Copy, host_.Grid);
+    copyUser->setContext(Qt::WidgetShortcut);
+    connect(copyUser, &QShortcut::activated, this, &TAccessDataTab::CopyUserId);
     connect(BtnInsertZugangsdaten, &QAction::triggered, this, &TAccessDataTab::BtnInsertZugangsdatenClick);
     connect(BtnEditZugangsdaten, &QAction::triggered, this, &TAccessDataTab::BtnEditZugangsdatenClick);
     connect(BtnZugangsdatenAbbrechen, &QAction::triggered, this, &TAccessDataTab::BtnZugangsdatenAbbrechenClick);
@@ -84,6 +112,13 @@ void TAccessDataTab::BuildControls() {
     Zugangsdatenbearbeiten1 = entries[1];
     Zugangsdatenlschen1 = entries[2];
     Bearbeitungabbrechen3 = entries[3];
+    Kennwortkopieren1 = host_.PopupMenu->addAction(ImageListMain::Icon(ImageListMain::MasterPassword), QStringLiteral("Kennwort kopieren"));
+    Kennwortkopieren1->setObjectName(QStringLiteral("Kennwortkopieren1"));
+    Kennwortkopieren1->setShortcut(copyPasswordKey);
+    Kennwortkopieren1->setShortcutVisibleInContextMenu(true);
+    // The page's shortcut runs the key; the entry only shows it.
+    Kennwortkopieren1->setShortcutContext(Qt::WidgetShortcut);
+    connect(Kennwortkopieren1, &QAction::triggered, this, &TAccessDataTab::BtnKennwortKopierenClick);
 
     // Input area: details at the left, the screenshot's place at the right.
     SplitterZugangsdaten = new QSplitter(Qt::Vertical, page);
@@ -145,6 +180,20 @@ void TAccessDataTab::BuildControls() {
         if (SpeedButtonDecrypt->isVisible() && SpeedButtonDecrypt->isEnabled()) SpeedButtonDecrypt->click();
     });
     keyhints::NameKeys(SpeedButtonDecrypt, keyhints::KeyText(revealKey));
+    BtnKennwortErzeugen = new QToolButton(PanelZugangsdatenDetails);
+    BtnKennwortErzeugen->setObjectName(QStringLiteral("BtnKennwortErzeugen"));
+    BtnKennwortErzeugen->setText(QStringLiteral("Kennwort erzeugen"));
+    BtnKennwortErzeugen->setToolTip(QStringLiteral("Ein starkes Kennwort erzeugen"));
+    BtnKennwortErzeugen->setFocusPolicy(Qt::TabFocus);
+    BtnKennwortErzeugen->setSizePolicy(keep);
+    connect(BtnKennwortErzeugen, &QToolButton::clicked, this, &TAccessDataTab::BtnKennwortErzeugenClick);
+    const QKeySequence generateKey(Qt::CTRL | Qt::Key_G);
+    auto *generate = new QShortcut(generateKey, host_.Page);
+    generate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(generate, &QShortcut::activated, this, [this] {
+        if (BtnKennwortErzeugen->isVisible() && BtnKennwortErzeugen->isEnabled()) BtnKennwortErzeugen->click();
+    });
+    keyhints::NameKeys(BtnKennwortErzeugen, keyhints::KeyText(generateKey));
     Label16 = label("Label16", QStringLiteral("Bemerkung"));
     DBMemoBemerkung = new QPlainTextEdit(PanelZugangsdatenDetails);
     DBMemoBemerkung->setObjectName(QStringLiteral("DBMemoBemerkung"));
@@ -162,7 +211,18 @@ void TAccessDataTab::BuildControls() {
     passwordRow->addStretch(1);
     details->addLayout(passwordRow);
     details->addSpacing(2);
-    details->addWidget(Label16);
+    // The generator's button sits right under the end of the password box:
+    // beside it, the row would squeeze the screenshot panel.
+    auto *remarkRow = new QWidget(PanelZugangsdatenDetails);
+    remarkRow->setFixedWidth(DBEditKennwort->width() + passwordRow->spacing() + SpeedButtonDecrypt->width());
+    auto *remarkLayout = new QHBoxLayout(remarkRow);
+    remarkLayout->setContentsMargins(0, 0, 0, 0);
+    remarkLayout->addWidget(Label16, 0, Qt::AlignBottom);
+    // Screen readers find a label only beside its field: named here.
+    DBMemoBemerkung->setAccessibleName(Label16->text());
+    remarkLayout->addStretch(1);
+    remarkLayout->addWidget(BtnKennwortErzeugen);
+    details->addWidget(remarkRow);
     details->addWidget(DBMemoBemerkung);
     details->addStretch(1);
     Label5->setBuddy(DBEditUserID);
@@ -262,28 +322,74 @@ void TAccessDataTab::EndAccessDataInput() {
     if (inPasswordBox && leaveRuns_ == runs) DBEditKennwortValueValidate(DBEditKennwort->text());
 }
 
-void TAccessDataTab::SpeedButtonDecryptClick() {
+bool TAccessDataTab::DecipherCurrent(QString &clear) {
     // What is revealed is the record's stored form, never what is being typed.
     if (rules_->StoredForm().isEmpty()) {
         TDialogs::Current().MessageBox(QStringLiteral("Für diesen Eintrag ist noch kein Kennwort gespeichert."),
                                        QStringLiteral("Hinweis"), TMsgIcon::None, mbOK);
-        return;
+        return false;
     }
     QString entry = AskMasterPassword();
     secure::TWipeOnExit wipeEntry(entry);
-    QString clear;
     try {
         if (!rules_->Decipher(*host_.Digest, entry, clear)) {
             WrongMasterPassword();
-            return;
+            return false;
         }
     } catch (const std::exception &e) {
         shell_.ShowError(e);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TAccessDataTab::SpeedButtonDecryptClick() {
+    QString clear;
+    if (!DecipherCurrent(clear)) return;
     state_.KlartextKennwort.swap(clear);
     if (host_.Kennwort) TDialogs::Current().ShowModal(host_.Kennwort);
     secure::Wipe(state_.KlartextKennwort);
+}
+
+void TAccessDataTab::BtnKennwortKopierenClick() {
+    if (!dm_.ProjekteVorhanden || !dm_.IBDataSetZugangsdaten->Active()) return;
+    QString clear;
+    if (!DecipherCurrent(clear)) return;
+    secure::TWipeOnExit wipe(clear);
+    CopyPassword(clear);
+}
+
+void TAccessDataTab::CopyPassword(const QString &clear) {
+    const int seconds = vault::ClipboardSeconds(dm_.ProgramFolder);
+    guard_->Copy(clear, seconds);
+    shell_.StatusMessage(vault::CopiedStatusText(seconds));
+    TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
+    shell_.LogLine(vault::CopiedLogText(ds->FieldByName(QStringLiteral("USERID")).AsString(),
+                                        dm_.IBDataSetProjekt->FieldByName(QStringLiteral("PROJEKTNAME")).AsString()));
+}
+
+void TAccessDataTab::CopyUserId() {
+    TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    const QString user = ds->FieldByName(QStringLiteral("USERID")).AsString();
+    if (QClipboard *cb = QGuiApplication::clipboard()) cb->setText(user, QClipboard::Clipboard);
+    shell_.StatusMessage(QStringLiteral("Die UserID wurde in die Zwischenablage kopiert"));
+}
+
+void TAccessDataTab::BtnKennwortErzeugenClick() {
+    if (!IsEditing(dm_.IBDataSetZugangsdaten->State()) || DBEditKennwort->isReadOnly()) return;
+    if (!FrmKennwortErzeugen) FrmKennwortErzeugen = new TfrmKennwortErzeugen(DBEditKennwort->window());
+    FrmKennwortErzeugen->SetMaxLength(vault::PasswordMaxLength(dm_));
+    if (TDialogs::Current().ShowModal(FrmKennwortErzeugen) != QDialog::Accepted) return;
+    QString password = FrmKennwortErzeugen->TakePassword();
+    secure::TWipeOnExit wipe(password);
+    if (password.isEmpty() || !IsEditing(dm_.IBDataSetZugangsdaten->State())) return;
+    // As if typed: the link marks the record changed, the leave rule has it
+    // enciphered on save like any typed password.
+    DBEditKennwort->setText(password);
+    emit DBEditKennwort->textEdited(password);
+    DBEditKennwortValueValidate(password);
+    DBEditKennwort->setFocus(Qt::OtherFocusReason);
 }
 
 QString TAccessDataTab::AskMasterPassword() {
@@ -328,6 +434,9 @@ void TAccessDataTab::DataSourceZugangsdatenStateChange() {
     tabframe::Apply(row, {DBEditUserID, DBEditKennwort, DBMemoBemerkung},
                     {BtnInsertZugangsdaten, BtnEditZugangsdaten, BtnZugangsdatenAbbrechen, BtnDeleteZugangsdaten}, shell_);
     SpeedButtonDecrypt->setVisible(row.Decrypt);
+    BtnKennwortKopieren->setEnabled(row.Decrypt);
+    Kennwortkopieren1->setEnabled(row.Decrypt);
+    BtnKennwortErzeugen->setVisible(IsEditing(dm_.IBDataSetZugangsdaten->State()) && dm_.ProjekteVorhanden);
     if (BtnImport) BtnImport->setEnabled(row.Import);
     // A hardened vault takes longer passwords; the label says how long.
     const int limit = vault::PasswordMaxLength(dm_);

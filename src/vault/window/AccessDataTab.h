@@ -22,6 +22,11 @@
 class TDBGridView;
 class TfrmInputMaster;
 class TfrmKennwort;
+class TfrmKennwortErzeugen;
+class TQtSecretClipboard;
+namespace vault {
+class TClipboardGuard;
+}
 namespace vaultui {
 class TTypedLengthValidator;
 }
@@ -50,6 +55,17 @@ public:
     void BtnZugangsdatenAbbrechenClick();
     void BtnDeleteZugangsdatenClick();
     void SpeedButtonDecryptClick();
+    // Strg+B, the tool button and the context entry: the master password is
+    // asked as for the reveal, the clear password goes to the clipboard for
+    // the set time instead of into a window.
+    void BtnKennwortKopierenClick();
+    // Strg+C on the list: the user ID of the current record.
+    void CopyUserId();
+    // Puts a deciphered password on the clipboard and says so.
+    void CopyPassword(const QString &clear);
+    vault::TClipboardGuard &Clipboard() { return *guard_; }
+    // Opens the generator; its password goes into the box as if typed.
+    void BtnKennwortErzeugenClick();
     // Hooks and handlers.
     void IBDataSetZugangsdatenBeforePost() { rules_->BeforePost(); }
     void IBDataSetZugangsdatenAfterPost() { rules_->AfterPost(); }
@@ -72,6 +88,7 @@ public:
     QToolBar *ToolBarZugangsdaten;
     QAction *BtnInsertZugangsdaten, *BtnEditZugangsdaten, *BtnZugangsdatenAbbrechen, *BtnDeleteZugangsdaten;
     QAction *BtnImport = nullptr;  // the screenshot commands add it
+    QAction *BtnKennwortKopieren, *Kennwortkopieren1;
     QAction *Zugangsdatenhinzufgen1, *Zugangsdatenbearbeiten1, *Zugangsdatenlschen1, *Bearbeitungabbrechen3;
     QSplitter *SplitterZugangsdaten;  // input area above, grid below
     QWidget *PanelZugangsdatenEingabe;
@@ -81,6 +98,8 @@ public:
     QLabel *Label5, *Label6, *Label16;
     QLineEdit *DBEditUserID, *DBEditKennwort;
     QToolButton *SpeedButtonDecrypt;
+    QToolButton *BtnKennwortErzeugen;
+    TfrmKennwortErzeugen *FrmKennwortErzeugen = nullptr;  // made on first use
     QPlainTextEdit *DBMemoBemerkung;
 
 protected:
@@ -90,6 +109,9 @@ private:
     vaultui::TTypedLengthValidator *passwordLimit_ = nullptr;
     // The reveal's prompt: what was typed (the caller wipes it).
     QString AskMasterPassword();
+    // The reveal's steps up to the clear password of the current record:
+    // false when there is none, the user cancelled or was refused (said so).
+    bool DecipherCurrent(QString &clear);
     void WrongMasterPassword();
 
     void BuildControls();
@@ -101,6 +123,8 @@ private:
     TAccessDataHost host_;
     std::unique_ptr<TAccessDataRules> rules_;
     int leaveRuns_ = 0;
+    std::unique_ptr<TQtSecretClipboard> clipboard_;
+    vault::TClipboardGuard *guard_ = nullptr;
     TFieldLink *userIdLink_ = nullptr;
     TFieldLink *passwordLink_ = nullptr;
     TFieldLink *remarkLink_ = nullptr;

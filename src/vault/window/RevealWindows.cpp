@@ -14,6 +14,7 @@
 #include "vault/core/MasterPassword.h"
 #include "store/window/Looks.h"
 #include "vault/core/Secrets.h"
+#include "vault/core/SecretCopy.h"
 #include "platform/window/QtDialogs.h"
 #include "vault/window/VaultWidgets.h"
 
@@ -230,14 +231,31 @@ TfrmKennwort::TfrmKennwort(QWidget *parent, TVaultState &state) : QDialog(parent
     // 233 at the window's 255 pixels; wider where the caption needs more.
     Label1->setFixedWidth(qMax(233, TQtDialogs::CaptionWidth(windowTitle()) - 22));
     layout->addWidget(Label1, 0, Qt::AlignLeft | Qt::AlignTop);
+    LabelLeerzeichen = new QLabel(QStringLiteral("␣ = Leerzeichen am Anfang oder Ende"), this);
+    LabelLeerzeichen->setObjectName(QStringLiteral("LabelLeerzeichen"));
+    LabelLeerzeichen->hide();
+    layout->addWidget(LabelLeerzeichen, 0, Qt::AlignLeft);
     BitBtn1 = new QPushButton(ImageListMain::Icon(ImageListMain::Save), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Fenster schließen"));
     BitBtn1->setFixedSize(113, 30);
     BitBtn1->setDefault(true);
-    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    BtnKopieren = new QPushButton(QStringLiteral("&Kopieren"), this);
+    BtnKopieren->setObjectName(QStringLiteral("BtnKopieren"));
+    BtnKopieren->setToolTip(QStringLiteral("Das Kennwort in die Zwischenablage kopieren"));
+    BtnKopieren->setFixedSize(113, 30);
+    BtnKopieren->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BtnKopieren);
+    layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmKennwort::BitBtn1Click);
+    connect(BtnKopieren, &QPushButton::clicked, this, &TfrmKennwort::BtnKopierenClick);
+}
+
+void TfrmKennwort::BtnKopierenClick() {
+    if (CopyPassword && !state_.KlartextKennwort.isEmpty()) CopyPassword(state_.KlartextKennwort);
 }
 
 void TfrmKennwort::showEvent(QShowEvent *event) {
@@ -247,7 +265,10 @@ void TfrmKennwort::showEvent(QShowEvent *event) {
 }
 
 void TfrmKennwort::FormShow() {
-    Label1->setText(state_.KlartextKennwort);
+    // Blanks at the edges are easily lost when the password is retyped.
+    Label1->setText(vault::VisibleEdges(state_.KlartextKennwort));
+    LabelLeerzeichen->setVisible(Label1->text() != state_.KlartextKennwort);
+    BtnKopieren->setVisible(bool(CopyPassword));
     // One line at the window's size of 255 x 76; a longer password adds lines.
     Label1->setFixedHeight(Label1->heightForWidth(Label1->width()));
     adjustSize();

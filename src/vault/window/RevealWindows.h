@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 
 #include "vault/core/VaultState.h"
 
@@ -67,9 +68,14 @@ public:
 
     void FormShow();
     void BitBtn1Click() { close(); }
+    void BtnKopierenClick();
+
+    // Puts the shown password on the clipboard (set by the access-data tab).
+    std::function<void(const QString &)> CopyPassword;
 
     vaultui::TWrapLabel *Label1;
-    QPushButton *BitBtn1;
+    QLabel *LabelLeerzeichen;  // explains the marks of blanks at the edges
+    QPushButton *BitBtn1, *BtnKopieren;
 
 public slots:
     void reject() override { close(); }
