@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/BenchDatabase.h"
+#include "common/QuietShell.h"
 #include "platform/core/Cp1252.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"
@@ -26,22 +27,6 @@ namespace {
 constexpr int kRecords = 10000;
 const QString kOld = QStringLiteral("altes-Kennwort");
 const QString kNew = QStringLiteral("neues-Kennwort");
-
-class TQuietShell : public TShell {
-public:
-    void StatusMessage(const QString &) override {}
-    QString CurrentStatusMessage() const override { return {}; }
-    void LogLine(const QString &) override {}
-    void SetSaveEnabled(bool) override {}
-    bool SaveEnabled() const override { return false; }
-    void ShowError(const std::exception &e) override { std::fprintf(stderr, "%s\n", e.what()); }
-    void EndProgram() override {}
-};
-
-void Fail(const char *what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(3);
-}
 
 // A legacy vault of 10,000 records, ten a project.
 void FillLegacy(BenchFolder &folder) {

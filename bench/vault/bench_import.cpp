@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/BenchDatabase.h"
+#include "common/QuietShell.h"
 #include "store/core/DataModule.h"
 #include "store/core/FieldText.h"
 #include "store/core/Shell.h"
@@ -25,22 +26,6 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kGroups = 100;
 const QString kMaster = QStringLiteral("Umzug-Kennwort");
-
-class TQuietShell : public TShell {
-public:
-    void StatusMessage(const QString &) override {}
-    QString CurrentStatusMessage() const override { return {}; }
-    void LogLine(const QString &) override {}
-    void SetSaveEnabled(bool) override {}
-    bool SaveEnabled() const override { return false; }
-    void ShowError(const std::exception &e) override { std::fprintf(stderr, "%s\n", e.what()); }
-    void EndProgram() override {}
-};
-
-void Fail(const char *what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(3);
-}
 
 double Ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
