@@ -44,19 +44,7 @@ struct Cli {
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     QVariant Committed(const QString &sql) const { return CommittedValue(folder.File(QStringLiteral("tresoro.gdb")), sql); }
-    void Exec(const QString &sql) const {
-        TIBDatabase db;
-        db.DatabaseName = folder.File(QStringLiteral("tresoro.gdb"));
-        db.Password = QStringLiteral("masterkey");
-        TIBTransaction tr(db);
-        db.Open();
-        {
-            TSqlStatement st(tr, sql);
-            st.Execute();
-        }
-        tr.Commit();
-        db.Close();
-    }
+    void Exec(const QString &sql) const { ExecCommitted(folder.File(QStringLiteral("tresoro.gdb")), sql); }
     // The command started, not waited for.
     // display: another desktop than the test's (none).
     std::unique_ptr<QProcess> Start(const QStringList &args, const QString &display = QString()) const {

@@ -6,6 +6,7 @@
 
 #include "store/core/IBDatabase.h"
 #include "store/core/SqlStatement.h"
+#include "support/Committed.h"
 #include "support/ProgramFolder.h"
 
 namespace {
@@ -28,17 +29,7 @@ struct Cli {
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     void Exec(const QStringList &statements) const {
-        TIBDatabase db;
-        db.DatabaseName = folder.File(QStringLiteral("tresoro.gdb"));
-        db.Password = QStringLiteral("masterkey");
-        TIBTransaction tr(db);
-        db.Open();
-        for (const QString &sql : statements) {
-            TSqlStatement st(tr, sql);
-            st.Execute();
-        }
-        tr.Commit();
-        db.Close();
+        for (const QString &sql : statements) ExecCommitted(folder.File(QStringLiteral("tresoro.gdb")), sql);
     }
     TestProgramFolder folder;
 };

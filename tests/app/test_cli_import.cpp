@@ -9,6 +9,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "store/core/SqlStatement.h"
+#include "support/Committed.h"
 #include "support/ProgramFolder.h"
 #include "vault/core/HardenedVault.h"
 
@@ -46,17 +47,7 @@ struct Vault {
         return RunProgram(folder.File(QStringLiteral("tresoro-cli")), args, input, folder.Path());
     }
     void Exec(const QString &sql, const TRowValues &params = {}) const {
-        TIBDatabase db;
-        db.DatabaseName = folder.File(QStringLiteral("tresoro.gdb"));
-        db.Password = QStringLiteral("masterkey");
-        TIBTransaction tr(db);
-        db.Open();
-        {
-            TSqlStatement st(tr, sql);
-            st.Execute(params);
-        }
-        tr.Commit();
-        db.Close();
+        ExecCommitted(folder.File(QStringLiteral("tresoro.gdb")), sql, params);
     }
     // Every record as "project|user|remark|clear password", sorted.
     QStringList Records() const {

@@ -19,17 +19,7 @@ namespace {
 const QString kMaster = QStringLiteral("Umzug-2026");
 
 void Exec(const QString &database, const QString &sql, const TRowValues &params = {}) {
-    TIBDatabase db;
-    db.DatabaseName = database;
-    db.Password = QStringLiteral("masterkey");
-    TIBTransaction tr(db);
-    db.Open();
-    {
-        TSqlStatement st(tr, sql);
-        st.Execute(params);
-    }
-    tr.Commit();
-    db.Close();
+    ExecCommitted(database, sql, params);
 }
 
 // The program on a hardened vault with one project, "Haus", that has an

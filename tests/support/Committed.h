@@ -1,6 +1,6 @@
 #pragma once
 // What really reached a database file: one statement on a connection of its
-// own, which sees only committed work.
+// own, which sees only committed work; and a statement made final at once.
 
 #include <QVariant>
 
@@ -22,4 +22,19 @@ inline QVariant CommittedValue(const QString &databaseFile, const QString &sql) 
     }
     db.Close();
     return v;
+}
+
+// One statement on a connection of its own, committed at once.
+inline void ExecCommitted(const QString &databaseFile, const QString &sql, const TRowValues &params = {}) {
+    TIBDatabase db;
+    db.DatabaseName = databaseFile;
+    db.Password = QStringLiteral("masterkey");
+    TIBTransaction tr(db);
+    db.Open();
+    {
+        TSqlStatement st(tr, sql);
+        st.Execute(params);
+    }
+    tr.Commit();
+    db.Close();
 }

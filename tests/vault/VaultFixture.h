@@ -10,6 +10,7 @@
 #include "../app/AppFixture.h"
 #include "platform/core/Cp1252.h"
 #include "store/core/SqlStatement.h"
+#include "support/Committed.h"
 #include "support/window/Typing.h"
 #include "vault/window/AccessDataTab.h"
 #include "vault/core/LbBlowfish.h"
@@ -36,17 +37,7 @@ inline QString ClearOf(const QString &stored, const QString &masterPassword) {
 struct VaultFixture : AppFixture {
     // Statements on a connection of their own, committed at once.
     void Exec(const QString &sql, const TRowValues &params = {}) {
-        TIBDatabase db;
-        db.DatabaseName = folder.File(QStringLiteral("tresoro.gdb"));
-        db.Password = QStringLiteral("masterkey");
-        TIBTransaction tr(db);
-        db.Open();
-        {
-            TSqlStatement st(tr, sql);
-            st.Execute(params);
-        }
-        tr.Commit();
-        db.Close();
+        ExecCommitted(folder.File(QStringLiteral("tresoro.gdb")), sql, params);
     }
     // Rows as committed, seen from a connection of its own.
     QVector<TRowValues> Committed(const QString &sql) const {
