@@ -118,6 +118,7 @@ private slots:
         QVERIFY(!t.Main().CurrentStatusMessage().contains(kClear));
         // After the set second the clipboard is empty.
         QTRY_VERIFY_WITH_TIMEOUT(t.Clipboard().isEmpty(), 3000);
+        QCOMPARE(t.Main().CurrentStatusMessage(), QStringLiteral("Kennwort aus der Zwischenablage entfernt"));
         QVERIFY(t.app->Vault.KlartextKennwort.isEmpty());
         t.Finish();
         QVERIFY(t.LogText().contains(QStringLiteral("Kennwort der Zugangsdaten zu UserID anna (Projekt Eins) wurde in die "
@@ -134,6 +135,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("meins"));
         QTest::qWait(1500);
         QCOMPARE(t.Clipboard(), QStringLiteral("meins"));
+        // Nothing was taken off the clipboard, so the status line does not say so.
+        QVERIFY(t.Main().CurrentStatusMessage() != QStringLiteral("Kennwort aus der Zwischenablage entfernt"));
         t.Finish();
         QCOMPARE(t.Clipboard(), QStringLiteral("meins"));
     }

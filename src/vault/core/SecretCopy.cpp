@@ -26,6 +26,8 @@ QString CopiedStatusText(int seconds) {
         .arg(seconds == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
 }
 
+QString ClearedStatusText() { return QStringLiteral("Kennwort aus der Zwischenablage entfernt"); }
+
 QString CopiedLogText(const QString &userId, const QString &project) {
     return QStringLiteral("Kennwort der Zugangsdaten zu UserID %1 (Projekt %2) wurde in die Zwischenablage kopiert").arg(userId, project);
 }
@@ -40,7 +42,9 @@ QString VisibleEdges(const QString &password) {
 
 TClipboardGuard::TClipboardGuard(TSecretClipboard &clipboard, QObject *parent) : QObject(parent), clipboard_(clipboard) {
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &TClipboardGuard::ClearIfOurs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (ClearIfOurs()) emit TimeCleared();
+    });
     // Before the application object goes, not only when this guard does.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TClipboardGuard::ClearIfOurs);
@@ -55,11 +59,13 @@ void TClipboardGuard::Copy(const QString &password, int seconds) {
     if (seconds > 0) timer_.start(seconds * 1000);
 }
 
-void TClipboardGuard::ClearIfOurs() {
+bool TClipboardGuard::ClearIfOurs() {
     timer_.stop();
-    if (!copied_) return;
+    if (!copied_) return false;
     copied_ = false;
-    if (clipboard_.HoldsSecret()) clipboard_.Clear();
+    if (!clipboard_.HoldsSecret()) return false;
+    clipboard_.Clear();
+    return true;
 }
 
 }  // namespace vault

@@ -17,8 +17,9 @@ constexpr int kClipboardDefaultSeconds = 10;
 // the file, the key or a valid value (a whole number from 0) is missing.
 int ClipboardSeconds(const QString &programFolder);
 
-// What the status line says after a copy.
+// What the status line says after a copy, and once the time cleared it.
 QString CopiedStatusText(int seconds);
+QString ClearedStatusText();
 // The log line: names the record, never the password.
 QString CopiedLogText(const QString &userId, const QString &project);
 
@@ -47,9 +48,14 @@ public:
 
     // Puts the password on the clipboard for `seconds` (0: until the end).
     void Copy(const QString &password, int seconds);
-    // Clears the clipboard when it still holds the copied password.
-    void ClearIfOurs();
+    // Clears the clipboard when it still holds the copied password; true
+    // when it did.
+    bool ClearIfOurs();
     bool Armed() const { return timer_.isActive(); }
+
+signals:
+    // The set time ran out and the password was taken off the clipboard.
+    void TimeCleared();
 
 private:
     TSecretClipboard &clipboard_;

@@ -32,6 +32,11 @@ TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &sta
       clipboard_(std::make_unique<TQtSecretClipboard>()) {
     setObjectName(QStringLiteral("AccessDataTab"));
     guard_ = new vault::TClipboardGuard(*clipboard_, this);
+    // The status line must not go on promising a clearing that has happened;
+    // a newer message stays.
+    connect(guard_, &vault::TClipboardGuard::TimeCleared, this, [this] {
+        if (shell_.CurrentStatusMessage() == copiedStatus_) shell_.StatusMessage(vault::ClearedStatusText());
+    });
     if (host_.Kennwort) host_.Kennwort->CopyPassword = [this](const QString &clear) { CopyPassword(clear); };
     BuildControls();
     // The hook reads the controls, not the fields: during a master password
@@ -362,7 +367,8 @@ void TAccessDataTab::BtnKennwortKopierenClick() {
 void TAccessDataTab::CopyPassword(const QString &clear) {
     const int seconds = vault::ClipboardSeconds(dm_.ProgramFolder);
     guard_->Copy(clear, seconds);
-    shell_.StatusMessage(vault::CopiedStatusText(seconds));
+    copiedStatus_ = vault::CopiedStatusText(seconds);
+    shell_.StatusMessage(copiedStatus_);
     TIBDataSet *ds = dm_.IBDataSetZugangsdaten;
     shell_.LogLine(vault::CopiedLogText(ds->FieldByName(QStringLiteral("USERID")).AsString(),
                                         dm_.IBDataSetProjekt->FieldByName(QStringLiteral("PROJEKTNAME")).AsString()));

@@ -125,6 +125,7 @@ private:
     int leaveRuns_ = 0;
     std::unique_ptr<TQtSecretClipboard> clipboard_;
     vault::TClipboardGuard *guard_ = nullptr;
+    QString copiedStatus_;
     TFieldLink *userIdLink_ = nullptr;
     TFieldLink *passwordLink_ = nullptr;
     TFieldLink *remarkLink_ = nullptr;
