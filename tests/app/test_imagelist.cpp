@@ -62,6 +62,20 @@ private slots:
         }
     }
 
+    // A switched-off tool bar button must look switched off, at every size.
+    void disabledPicturesAreGreyed() {
+        for (int i = 0; i < ImageListMain::Count; ++i) {
+            const QIcon icon = ImageListMain::Icon(ImageListMain::Index(i));
+            for (const int size : {16, 32}) {
+                const QImage normal = icon.pixmap(QSize(size, size), 1.0, QIcon::Normal).toImage();
+                const QImage disabled = icon.pixmap(QSize(size, size), 1.0, QIcon::Disabled).toImage();
+                QCOMPARE(disabled.size(), QSize(size, size));
+                QVERIFY2(normal != disabled, qPrintable(QString::number(i)));
+                QCOMPARE(OpaquePixels(disabled), OpaquePixels(normal));
+            }
+        }
+    }
+
     void legendPicturesAreARedSquareAndARedCircle() {
         const QImage square = ImageListMain::Image(ImageListMain::LegendAppointment);
         const QImage circle = ImageListMain::Image(ImageListMain::LegendToDo);

@@ -8,6 +8,9 @@
 #include <QTransform>
 
 #include <QCoreApplication>
+#include <QIconEngine>
+#include <QMap>
+#include <functional>
 #include <array>
 #include <cmath>
 
@@ -568,8 +571,50 @@ QImage Canvas(int size) {
 }  // namespace
 
 namespace {
-// The painted icons of the run; let go with the application, while pixmaps
-// can still be freed.
+// An icon that paints each picture when a size is first asked for, not every
+// size up front: a start-up shows a few dozen pictures at 16 pixels, while
+// painting all sizes of all pictures cost more than building the windows.
+class TPaintedIconEngine final : public QIconEngine {
+public:
+    TPaintedIconEngine(std::function<QImage(int)> paint, QList<int> sizes) : paint_(std::move(paint)), sizes_(std::move(sizes)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+        const int side = qMax(0, qMin(size.width(), size.height()));
+        return {side, side};
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = qMin(size.width(), size.height());
+        if (side < 1) return QPixmap();
+        QPixmap &normal = painted_[side];
+        if (normal.isNull()) normal = QPixmap::fromImage(paint_(side));
+        if (mode == QIcon::Normal) return normal;
+        // Greyed and selected looks come from the style, as for any icon.
+        QPixmap &other = derived_[{side, int(mode) * 2 + int(state)}];
+        if (other.isNull()) other = QIcon(normal).pixmap(normal.size(), mode, state);
+        return other;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int s : sizes_) sizes << QSize(s, s);
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TPaintedIconEngine"); }
+    QIconEngine *clone() const override { return new TPaintedIconEngine(*this); }
+
+private:
+    std::function<QImage(int)> paint_;
+    QList<int> sizes_;
+    QMap<int, QPixmap> painted_;
+    QMap<QPair<int, int>, QPixmap> derived_;
+};
+
+// The icons of the run; let go with the application, while pixmaps can
+// still be freed.
 struct TPainted {
     std::array<QIcon, ImageListMain::Count> icons;
     QIcon application;
@@ -611,11 +656,10 @@ QPixmap ImageListMain::Pixmap(Index index, int size) {
 
 QIcon ImageListMain::Icon(Index index) {
     if (index < 0 || index >= Count) return QIcon();
-    // Painted once per run: the windows ask for the same icons many times
-    // while they are built, before the main window can show.
+    // One icon per run: the windows ask for the same icons many times while
+    // they are built.
     QIcon &icon = Painted().icons[size_t(index)];
-    if (icon.isNull())
-        for (const int size : {16, 24, 32, 48}) icon.addPixmap(Pixmap(index, size));
+    if (icon.isNull()) icon = QIcon(new TPaintedIconEngine([index](int size) { return Image(index, size); }, {16, 24, 32, 48}));
     return icon;
 }
 
@@ -632,8 +676,7 @@ QImage ImageListMain::ApplicationImage(int size) {
 
 QIcon ImageListMain::ApplicationIcon() {
     QIcon &icon = Painted().application;
-    if (icon.isNull())
-        for (const int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(ApplicationImage(size)));
+    if (icon.isNull()) icon = QIcon(new TPaintedIconEngine(&ApplicationImage, {16, 24, 32, 48, 64, 128, 256}));
     return icon;
 }
 

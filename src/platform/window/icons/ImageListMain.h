@@ -48,8 +48,9 @@ public:
     };
 
     // Callers name pictures by their role; a bare number does not compile.
-    // An icon with pictures painted at 16, 24, 32 and 48 pixels (24 is the
-    // softest of them); a null icon for an index outside 0 .. Count - 1.
+    // An icon that offers 16, 24, 32 and 48 pixels (24 is the softest of
+    // them) and paints each size when it is first shown; a null icon for an
+    // index outside 0 .. Count - 1.
     static QIcon Icon(Index index);
     // The picture at 16 × 16, or at size × size; null outside 0 .. Count - 1
     // or for a size below 1.
