@@ -66,6 +66,11 @@ CREATE TABLE TBLTODO (
     REFERENCES TBLPROJEKT (ID) ON DELETE CASCADE
 );
 
+/* The calendar asks for one month's appointments and open to-dos of all
+   projects at every start and every change of the shown month. */
+CREATE INDEX IX_TERMINE_TERMINDATUM ON TBLTERMINE (TERMINDATUM);
+CREATE INDEX IX_TODO_BISTERMIN ON TBLTODO (BISTERMIN);
+
 /* One row of general settings; the row is found by its MASTERKENNWORT, so
    it starts with the empty text rather than NULL (NULL = NULL never matches). */
 CREATE TABLE TBLALLGEMEIN (
