@@ -119,8 +119,6 @@ TScreenshotPanel::TScreenshotPanel(const TScreenshotHost &host, QWidget *parent)
     connect(DBImage, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenuImage->popup(DBImage->mapToGlobal(at)); });
 
-    OpenPictureDialogBild = screenshots::MakeOpenPictureDialog(this);
-
     connect(BtnImport, &QAction::triggered, this, &TScreenshotPanel::BtnImportClick);
     connect(BtnExport, &QAction::triggered, this, &TScreenshotPanel::BtnExportClick);
     connect(BildEinfuegen, &QAction::triggered, this, &TScreenshotPanel::PastePicture);
@@ -262,8 +260,13 @@ void TScreenshotPanel::Reload(bool recordChanged) {
     Decode(bytes);
 }
 
+QFileDialog *TScreenshotPanel::OpenPictureDialog() {
+    if (!openDialog_) openDialog_ = screenshots::MakeOpenPictureDialog(this);
+    return openDialog_;
+}
+
 void TScreenshotPanel::BtnImportClick() {
-    const std::optional<screenshots::TChosenFile> chosen = screenshots::RunFileDialog(OpenPictureDialogBild);
+    const std::optional<screenshots::TChosenFile> chosen = screenshots::RunFileDialog(OpenPictureDialog());
     if (!chosen) return;
     TScreenshotColumn column = Column();
     try {

@@ -86,7 +86,9 @@ public:
     QSlider *VrTrackBarQualityJPG;
     QAction *BildEinfuegen;
     QMenu *PopupMenuImage;
-    QFileDialog *OpenPictureDialogBild;
+    // Made when the user first imports: a file dialog is among the costliest
+    // widgets to build, and most runs never open it.
+    QFileDialog *OpenPictureDialog();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,4 +109,5 @@ private:
     bool scaledDown_ = false; // decoded below full size
     QString error_;
     QFileDialog *saveDialog_ = nullptr;  // the export's dialog while no zoom window is attached
+    QFileDialog *openDialog_ = nullptr;
 };

@@ -60,8 +60,6 @@ TfrmZoom::TfrmZoom(QWidget *parent) : QDialog(parent) {
     layout->addWidget(ImageView32, 1);
     layout->addWidget(StatusBarZoom);
 
-    SaveDialogBild = screenshots::MakeSavePictureDialog(this);
-
     // Program changes of the position go through a signal blocker, so this
     // runs for the user's own changes only.
     connect(GaugeBarZoom, &QSlider::valueChanged, this, &TfrmZoom::GaugeBarZoomUserChange);
@@ -83,7 +81,12 @@ void TfrmZoom::BtnCancelZoomClick() {
     ImageView32->SetScale(zoom_);
 }
 
-void TfrmZoom::BtnExportClick() { screenshots::ExportScreenshot(SaveDialogBild, source_.Column, source_.Shell); }
+QFileDialog *TfrmZoom::SaveDialog() {
+    if (!saveDialog_) saveDialog_ = screenshots::MakeSavePictureDialog(this);
+    return saveDialog_;
+}
+
+void TfrmZoom::BtnExportClick() { screenshots::ExportScreenshot(SaveDialog(), source_.Column, source_.Shell); }
 
 void TfrmZoom::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);

@@ -45,7 +45,8 @@ public:
     QAction *BtnCancelZoom;
     TImageView32 *ImageView32;
     QStatusBar *StatusBarZoom;
-    QFileDialog *SaveDialogBild;
+    // Made on the first export, kept for the next (it remembers the folder).
+    QFileDialog *SaveDialog();
 
     void done(int result) override;
 
@@ -57,4 +58,5 @@ private:
     double zoom_ = 1.5;
     // The picture of the last opening, kept while the column holds the same bytes.
     QByteArray shownBytes_;
+    QFileDialog *saveDialog_ = nullptr;
 };
