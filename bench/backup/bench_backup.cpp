@@ -1,13 +1,18 @@
 // Backup and restore of the 1,000-project database through the program's
 // code path (questions answered, connection closed and reopened, every
-// output line logged) next to the same service actions called bare.
+// output line logged, the data reloaded as the main window does it: project
+// count, datasets with the details of the current project, calendar marks)
+// next to the same service actions called bare.
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include "../common/BenchDatabase.h"
 #include "platform/core/Dialogs.h"
+#include "planning/core/CalendarMarks.h"
 #include "platform/core/log/HotLog.h"
+#include "records/core/DetailKinds.h"
+#include "records/core/ProjectRules.h"
 #include "services/core/backup/BackupRestore.h"
 #include "store/core/DataModule.h"
 #include "store/core/Shell.h"
@@ -56,7 +61,14 @@ int main(int argc, char **argv) {
     TDataModule1 dm(folder.ProgramFile());
     TBackupRestore run(dm, shell);
     bool ok = true;
-    run.Reload = [&] { dm.OpenDatabase(); };
+    // The project list shows the current project's details only.
+    dm.IBDataSetProjekt->AfterScroll = [&dm] { FilterDetailsByProjekt(dm); };
+    run.Reload = [&] {
+        dm.Connect();
+        projects::CountProjekte(dm);
+        dm.OpenDatabase();
+        planning::LoadMonthMarks(dm, QDate::currentDate());
+    };
     dm.OpenDatabase();
 
     const int runs = 5;
@@ -85,7 +97,7 @@ int main(int argc, char **argv) {
     PrintFigure("backup_bare_ms", bareBackupMs);
     PrintFigure("restore_program_ms", programRestore);
     PrintFigure("restore_bare_ms", bareRestoreMs);
-    PrintFigure("backup_ratio", programBackup / bareBackupMs);
-    PrintRatio(programRestore / bareRestoreMs);
+    PrintFigure("restore_ratio", programRestore / bareRestoreMs);
+    PrintRatio(programBackup / bareBackupMs);
     return 0;
 }
