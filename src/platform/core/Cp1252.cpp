@@ -48,11 +48,13 @@ QByteArray Encode(const QString &text) {
 }
 
 QString Decode(const char *bytes, qsizetype length) {
-    QString out;
-    out.resize(length);
+    QString out(length, Qt::Uninitialized);
+    // Written through the raw buffer: every row the datasets read passes
+    // here, and the checked index operator costs more than the lookup.
+    QChar *to = out.data();
     for (qsizetype i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+        to[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
     }
     return out;
 }

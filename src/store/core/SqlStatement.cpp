@@ -350,7 +350,9 @@ QVector<TRowValues> TSqlStatement::Fetch(const TRowValues &params, bool blobIds)
 
 TRowValues TSqlStatement::ReadRow(const unsigned char *buffer, bool blobIds) {
     TRowValues row;
-    row.reserve(out_.size());
+    // The blob IDs, when kept, ride as one more value: room for it now
+    // saves moving the whole row again for every row read.
+    row.reserve(out_.size() + (blobIds ? 1 : 0));
     TRowValues ids;
     for (const OutColumn &c : out_) {
         if (*reinterpret_cast<const short *>(buffer + c.nullOffset)) {
