@@ -16,6 +16,7 @@
 #include "planning/window/ToDoTab.h"
 #include "vault/window/AccessDataTab.h"
 #include "vault/window/VaultWindows.h"
+#include "screenshots/window/ScreenshotPanel.h"
 #include "screenshots/window/ZoomWindow.h"
 #include "services/window/UpdateWindow.h"
 #include "services/window/AboutBox.h"
@@ -167,6 +168,10 @@ private slots:
         TfrmMain &w = f.Main();
         RecordsFixture::Click(w.AccessData->BtnInsertZugangsdaten);
         TypeText(w.AccessData->DBEditUserID, QStringLiteral("anna"));
+        // The dialog is made when the import first asks for it.
+        auto *panel = w.AdvTabSheetZugangsdaten->findChild<TScreenshotPanel *>();
+        QVERIFY(panel);
+        QVERIFY(panel->OpenPictureDialog());
         int dialogEdits = 0;
         for (QLineEdit *edit : w.AdvTabSheetZugangsdaten->findChildren<QLineEdit *>())
             if (edit->window() != &w) {
