@@ -77,11 +77,13 @@ TIBTransaction &TIBDataSet::Trans() const {
     return *t;
 }
 
-TSqlStatement &TIBDataSet::Prepared(std::unique_ptr<TSqlStatement> &slot, const QStringList &lines) {
-    const QString text = StatementText(lines);
-    if (!slot || slot->Sql() != text || slot->ConnectionSerial() != db_.ConnectionSerial())
-        slot = std::make_unique<TSqlStatement>(Trans(), text);
-    return *slot;
+TSqlStatement &TIBDataSet::Prepared(TPreparedSlot &slot, const QStringList &lines) {
+    if (!slot.Statement || slot.Lines != lines || slot.Statement->ConnectionSerial() != db_.ConnectionSerial()) {
+        slot.Statement.reset();  // a failed prepare leaves no statement of the old text behind
+        slot.Statement = std::make_unique<TSqlStatement>(Trans(), StatementText(lines));
+        slot.Lines = lines;
+    }
+    return *slot.Statement;
 }
 
 void TIBDataSet::ReleaseStatements() {
@@ -114,6 +116,10 @@ void TIBDataSet::Scrolled() {
 }
 
 int TIBDataSet::FieldIndex(const QString &name) const {
+    // Names mostly come as the database spells them; the exact comparison
+    // is much cheaper, and every post asks once per parameter.
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_.at(i).Name == name) return i;
     for (int i = 0; i < fields_.size(); ++i)
         if (fields_.at(i).Name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -161,7 +161,17 @@ signals:
 
 protected:
     TIBTransaction &Trans() const;
-    TSqlStatement &Prepared(std::unique_ptr<TSqlStatement> &slot, const QStringList &lines);
+    // A prepared statement and the lines it was made from: a post checks
+    // the lines, which are cheap to compare, instead of joining them anew.
+    struct TPreparedSlot {
+        std::unique_ptr<TSqlStatement> Statement;
+        QStringList Lines;
+        void reset() {
+            Statement.reset();
+            Lines.clear();
+        }
+    };
+    TSqlStatement &Prepared(TPreparedSlot &slot, const QStringList &lines);
     TRowValues ParamsFor(const TSqlStatement &stmt, const TRowValues &values, const TRowValues &old) const;
     qint64 NextGeneratorValue();
     void SetState(TDataSetState s);
@@ -187,7 +197,7 @@ private:
     bool byInput_ = false;
     int disableCount_ = 0;
     std::vector<TDataLink *> links_;
-    std::unique_ptr<TSqlStatement> insert_, modify_, delete_, refresh_, generator_;
+    TPreparedSlot insert_, modify_, delete_, refresh_, generator_;
 };
 
 // Disables a dataset's controls for its lifetime, also when an error leaves.
