@@ -7,5 +7,6 @@ endif()
 get_filename_component(dir "${TARGET}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}")
 file(COPY_FILE "${SOURCE}" "${TARGET}")
-file(CHMOD "${TARGET}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE)
+# The vault is for its owner only.
+file(CHMOD "${TARGET}" PERMISSIONS OWNER_READ OWNER_WRITE)
 message(STATUS "Installed database: ${TARGET}")

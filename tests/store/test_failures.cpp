@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 #include <csignal>
 #include <unistd.h>
 
@@ -248,6 +249,32 @@ private slots:
             error = e.Message();
         }
         QVERIFY(!error.isEmpty());
+    }
+
+    // Whoever else may log in on the machine must not copy the vault away.
+    void theFileIsKeptForItsOwnerOnly_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("installed for the group") << 0660 << 0600;
+        QTest::newRow("readable by all") << 0644 << 0600;
+        QTest::newRow("already the owner's") << 0600 << 0600;
+        QTest::newRow("read-only stays read-only") << 0400 << 0400;
+    }
+    void theFileIsKeptForItsOwnerOnly() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        TestProgramFolder folder;
+        const QByteArray file = QFile::encodeName(folder.File(QStringLiteral("tresoro.gdb")));
+        QCOMPARE(::chmod(file.constData(), mode_t(before)), 0);
+        TDataModule1 dm(folder.ProgramFile());
+        try {
+            dm.Connect();
+        } catch (const EConnectError &) {
+            // A file without write access is refused (reported elsewhere); its mode stays.
+        }
+        struct stat st {};
+        QCOMPARE(::stat(file.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), after);
     }
 
     void aDatabaseHeldByAnotherProcessIsReported() {

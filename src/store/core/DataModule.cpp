@@ -1,6 +1,8 @@
 #include "store/core/DataModule.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "platform/core/log/HotLog.h"
 #include "platform/core/Stopwatch.h"
@@ -193,8 +195,21 @@ void TDataModule1::IBDatabaseBeforeConnect() {
     connectWatch_->StartMark();
 }
 
+namespace {
+// The file holds every secret of the vault: whatever mode an installation,
+// a copy or a restore left it with, only its owner may read it. What the
+// owner lacks is never added.
+void KeepForOwnerOnly(const QString &file) {
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || (st.st_mode & 077) == 0) return;
+    ::chmod(path.constData(), st.st_mode & 07700);  // not ours to change: the open has told what matters
+}
+}  // namespace
+
 void TDataModule1::IBDatabaseAfterConnect() {
     if (connectWatch_) connectWatch_->StopMark();
+    KeepForOwnerOnly(IBDatabase.DatabaseName);
     if (Log) {
         LogLine(*Log, QStringLiteral("connected to: ") + IBDatabase.DatabaseName);
         LogLine(*Log, QStringLiteral("time to connect : ") + (connectWatch_ ? connectWatch_->ElapsedText(0) : QString()));
