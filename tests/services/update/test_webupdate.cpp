@@ -140,6 +140,23 @@ private slots:
         QCOMPARE(QDir(Prog()).entryList({QStringLiteral("WUPD*")}, QDir::Files), QStringList{QStringLiteral("WUPDATE.LOG")});
     }
 
+    // A killed run leaves its partial download beside the program; the next
+    // run clears it, and nothing else of the engine's.
+    void aKilledRunsPartialDownloadIsClearedByTheNext() {
+        for (const QString &name : {QStringLiteral("WUPD~a1B2c3.part"), QStringLiteral("WUPDtresoro")}) {
+            QFile f(Prog(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half");
+        }
+        server_->Serve(QStringLiteral("/f/data.bin"), QByteArray(100, 'z'));
+        dialogs_->AnswerMessage(mbYes);
+        QCOMPARE(Run("[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=/f/data.bin\ntargetdir={APP}\n"),
+                 TWebUpdate::TResult::Downloaded);
+        QCOMPARE(QDir(Prog()).entryList({QStringLiteral("WUPD*")}, QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("WUPDATE.LOG"), QStringLiteral("WUPDtresoro")}));
+        QVERIFY(LogLines().contains(QStringLiteral("Removed partial download WUPD~a1B2c3.part")));
+    }
+
     void declinesStopTheUpdate_data() {
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<int>("last");

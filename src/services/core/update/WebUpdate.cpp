@@ -317,7 +317,7 @@ bool TWebUpdate::DownloadFile(const TFileEntry &e, bool keepPending) {
         return false;
     }
     Status(915, address, 3);
-    QTemporaryFile temp(ProgramFolder + TempPrefix() + QStringLiteral("XXXXXX"));
+    QTemporaryFile temp(ProgramFolder + TempPrefix() + PartialMark() + QStringLiteral("XXXXXX.part"));
     if (!temp.open()) {
         Refuse(946, address, QStringLiteral("%1: cannot create a temporary file: %2").arg(e.Section, temp.errorString()));
         return false;
@@ -374,6 +374,17 @@ bool TWebUpdate::DownloadFile(const TFileEntry &e, bool keepPending) {
     temp.setAutoRemove(false);
     if (keepPending) pending_ << e.Name;
     return true;
+}
+
+// A run that was killed mid-download leaves its partial file behind; only one
+// program runs the engine on a folder at a time, so the next run clears them.
+// Files waiting for the updater ("WUPD" + name) are not of this kind.
+void TWebUpdate::RemovePartialDownloads() {
+    const QDir folder(ProgramFolder);
+    const QStringList partial = folder.entryList({TempPrefix() + PartialMark() + QStringLiteral("*.part")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : partial)
+        if (QFile::remove(folder.filePath(name))) log_.Line(QStringLiteral("Removed partial download ") + name);
 }
 
 // Without a restart, program files waiting for the updater go straight into
@@ -517,6 +528,7 @@ void TWebUpdate::Cancel() {
 TWebUpdate::TResult TWebUpdate::Check() {
     log_.SetPath(ProgramFolder + LogFileName());
     pending_.clear();
+    RemovePartialDownloads();
 
     // 1. The connection.
     Status(963, QString(), 0);

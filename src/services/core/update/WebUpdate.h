@@ -40,6 +40,8 @@ public:
     static QString UserAgent() { return QStringLiteral("TWebUpdate"); }
     static QString LogFileName() { return QStringLiteral("WUPDATE.LOG"); }
     static QString TempPrefix() { return QStringLiteral("WUPD"); }
+    // A download in progress is TempPrefix() + PartialMark() + six characters + ".part".
+    static QString PartialMark() { return QStringLiteral("~"); }
 
     // The control file's address; an `updateURL` action replaces it for the
     // rest of the run only.
@@ -100,6 +102,7 @@ private:
     bool DownloadFile(const TFileEntry &entry, bool keepPending);
     TResult Check();
     TResult Restart(const TControlFile &control);
+    void RemovePartialDownloads();
     void MovePendingIntoPlace();
     void DiscardPending();
     void Close();
