@@ -75,10 +75,9 @@ int main(int argc, char **argv) {
         if (RunCli(folder.ProgramFile(), args) != 0) ++failures;
     };
     reveal();  // the client library loaded once, as for the bare select
-    const double revealMs = MedianMs(kRuns, reveal);
 
     QString stored;
-    const double bareMs = MedianMs(kRuns, [&] {
+    const TPairedTimes t = PairedMedianMs(kRuns, reveal, [&] {
         TIBDatabase db;
         db.DatabaseName = folder.Database();
         db.Password = QStringLiteral("masterkey");
@@ -101,8 +100,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::printf("rows: %d\n", plan.projects * (1 + plan.accessRowsPerProject + 4 * plan.rowsPerDetailTable));
-    PrintFigure("reveal_in_process_ms", revealMs);
-    PrintFigure("bare_select_ms", bareMs);
-    PrintRatio(revealMs / bareMs);
+    PrintFigure("reveal_in_process_ms", t.ProgramMs);
+    PrintFigure("bare_select_ms", t.BaselineMs);
+    PrintRatio(t.Ratio);
     return 0;
 }

@@ -78,15 +78,21 @@ QStringList &PhaseOrder() {
     return order;
 }
 
-double MedianStart(const QString &mode, const QString &folder, int runs) {
-    return MedianMs(runs, [&] {
+// One start of a child: the time until it reports its window shown (its
+// ending is not the start-up's and is left out).
+double StartChild(const QString &mode, const QString &folder) {
+    double ms = 0;
+    {
         QProcess child;
+        QElapsedTimer t;
+        t.start();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {mode, folder});
         QByteArray out;
         while (!out.contains("shown") && child.waitForReadyRead(60000)) out += child.readAll();
+        ms = double(t.nsecsElapsed()) / 1e6;
         if (!out.contains("shown")) {
             std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
             std::exit(1);
@@ -101,7 +107,8 @@ double MedianStart(const QString &mode, const QString &folder, int runs) {
                 Phases()[name].push_back(parts[2].toDouble());
             }
         }
-    });
+    }
+    return ms;
 }
 
 }  // namespace
@@ -119,20 +126,27 @@ int main(int argc, char **argv) {
     for (const BenchFolder *f : {&empty, &filled})
         QFile::copy(QStringLiteral(TRESORO_HELP_FILE), f->Path() + QStringLiteral("tresoro.chm"));
     const int runs = 9;
-    const double programEmpty = MedianStart(QStringLiteral("--program"), empty.Path(), runs);
+    // In turns, so that both see the same state of the machine.
+    auto starts = [&](const BenchFolder &f) {
+        std::vector<double> program, bare;
+        for (int i = 0; i < runs; ++i) {
+            program.push_back(StartChild(QStringLiteral("--program"), f.Path()));
+            bare.push_back(StartChild(QStringLiteral("--bare"), f.Path()));
+        }
+        return PairedMedian(program, bare);
+    };
+    const TPairedTimes onEmpty = starts(empty);
     Phases().clear();  // the phases printed are those of the filled database
-    const double programFilled = MedianStart(QStringLiteral("--program"), filled.Path(), runs);
-    const double bareEmpty = MedianStart(QStringLiteral("--bare"), empty.Path(), runs);
-    const double bareFilled = MedianStart(QStringLiteral("--bare"), filled.Path(), runs);
-    PrintFigure("start_to_window_empty_ms", programEmpty);
-    PrintFigure("start_to_window_1000_projects_ms", programFilled);
-    PrintFigure("bare_window_and_attach_empty_ms", bareEmpty);
-    PrintFigure("bare_window_and_attach_1000_projects_ms", bareFilled);
+    const TPairedTimes onFilled = starts(filled);
+    PrintFigure("start_to_window_empty_ms", onEmpty.ProgramMs);
+    PrintFigure("start_to_window_1000_projects_ms", onFilled.ProgramMs);
+    PrintFigure("bare_window_and_attach_empty_ms", onEmpty.BaselineMs);
+    PrintFigure("bare_window_and_attach_1000_projects_ms", onFilled.BaselineMs);
     for (const QString &name : PhaseOrder()) {
         std::vector<double> v = Phases().value(name);
         std::sort(v.begin(), v.end());
         if (!v.empty()) PrintFigure(qPrintable(QStringLiteral("phase_") + name + QStringLiteral("_ms")), v[v.size() / 2]);
     }
-    PrintRatio(programFilled / bareFilled);
+    PrintRatio(onFilled.Ratio);
     return 0;
 }

@@ -86,6 +86,33 @@ double MedianMs(int runs, const std::function<void()> &work) {
     return Median(std::move(times));
 }
 
+TPairedTimes PairedMedianMs(int runs, const std::function<void()> &program, const std::function<void()> &baseline) {
+    std::vector<double> a, b;
+    auto timed = [](const std::function<void()> &work) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < runs; ++i) {
+        // Which side goes first alternates: neither always finds warm caches.
+        if (i % 2 == 0) {
+            a.push_back(timed(program));
+            b.push_back(timed(baseline));
+        } else {
+            b.push_back(timed(baseline));
+            a.push_back(timed(program));
+        }
+    }
+    return PairedMedian(a, b);
+}
+
+TPairedTimes PairedMedian(const std::vector<double> &program, const std::vector<double> &baseline) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < program.size() && i < baseline.size(); ++i) ratios.push_back(program[i] / baseline[i]);
+    return {Median(program), Median(baseline), Median(ratios)};
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];

@@ -37,6 +37,17 @@ private:
 
 // Median time of `runs` calls in milliseconds.
 double MedianMs(int runs, const std::function<void()> &work);
+// The program's work and its baseline measured in turns, `runs` times each,
+// so that both see the same state of a shared machine. The ratio is the
+// median of the ratios of neighbouring runs.
+struct TPairedTimes {
+    double ProgramMs = 0;
+    double BaselineMs = 0;
+    double Ratio = 0;
+};
+TPairedTimes PairedMedianMs(int runs, const std::function<void()> &program, const std::function<void()> &baseline);
+// The same for figures each side measures itself.
+TPairedTimes PairedMedian(const std::vector<double> &program, const std::vector<double> &baseline);
 // The median of figures measured elsewhere.
 double Median(std::vector<double> values);
 

@@ -85,17 +85,16 @@ int main(int argc, char **argv) {
     sink.LogLine = [](const QString &) {};
 
     constexpr int runs = 15;
-    const double importMs = MedianMs(runs, [&] {
+    qsizetype plainSize = 0;
+    const TPairedTimes import = PairedMedianMs(runs, [&] {
         const TPixels bitmap = screenshots::LoadBitmapFile(bmp);
         screenshots::StoreBitmapAsJpeg(bitmap, 70, dm.ProgramFolder, column, sink);
-    });
+    }, [&] { plainSize = PlainEncode(shot, 70).size(); });
     // The two halves of the import: Qt's bitmap reader, and the rest.
     TPixels bitmap;
     const double readMs = MedianMs(runs, [&] { bitmap = screenshots::LoadBitmapFile(bmp); });
     const double storeMs = MedianMs(runs, [&] { screenshots::StoreBitmapAsJpeg(bitmap, 70, dm.ProgramFolder, column, sink); });
     const double ourEncodeMs = MedianMs(runs, [&] { EncodeJpeg(bitmap, 70); });
-    qsizetype plainSize = 0;
-    const double encodeMs = MedianMs(runs, [&] { plainSize = PlainEncode(shot, 70).size(); });
     if (column.Bytes() != PlainEncode(shot, 70)) std::printf("note: stored JPEG differs from the plain encoding\n");
     access->Cancel();
 
@@ -114,16 +113,16 @@ int main(int argc, char **argv) {
         view.PaintVisible(p, QRect(QPoint(0, 0), port));
     });
 
-    PrintFigure("import_bitmap_1920x1080_q70_ms", importMs);
+    PrintFigure("import_bitmap_1920x1080_q70_ms", import.ProgramMs);
     PrintFigure("import_part_bitmap_read_ms", readMs);
     PrintFigure("import_part_store_bitmap_as_jpeg_ms", storeMs);
     PrintFigure("import_part_encode_from_file_bytes_ms", ourEncodeMs);
     PrintFigure("import_part_temp_file_panel_and_column_ms", storeMs - ourEncodeMs);
-    PrintFigure("libjpeg_encode_1920x1080_q70_ms", encodeMs);
+    PrintFigure("libjpeg_encode_1920x1080_q70_ms", import.BaselineMs);
     PrintFigure("jpeg_bytes", double(plainSize));
     PrintFigure("zoom_repaint_4000x3000_factor10_ms", repaintMs);
     PrintFigure("zoom_picture_mb", double(view.Picture().sizeInBytes()) / (1024 * 1024));
     PrintFigure("zoom_scaled_picture_would_be_mb", 40000.0 * 30000.0 * 4 / (1024 * 1024));
-    PrintRatio(importMs / encodeMs);
+    PrintRatio(import.Ratio);
     return 0;
 }

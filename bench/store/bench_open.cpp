@@ -15,14 +15,12 @@ int main(int argc, char **argv) {
     dm.Connect();
     const int runs = 15;
 
-    long rows = 0;
-    const double datasets = MedianMs(runs, [&] {
+    long rows = 0, bareRows = 0;
+    const TPairedTimes t = PairedMedianMs(runs, [&] {
         dm.OpenDatabase();
         rows = 0;
         for (TIBDataSet *ds : dm.DataSets()) rows += ds->RecordCount();
-    });
-    long bareRows = 0;
-    const double bare = MedianMs(runs, [&] {
+    }, [&] {
         bareRows = 0;
         for (TIBDataSet *ds : dm.DataSets()) bareRows += BareFetch(dm.IBDatabase, dm.IBTransaction, ds->SelectText());
     });
@@ -31,8 +29,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     PrintFigure("rows", double(rows));
-    PrintFigure("open_seven_datasets_ms", datasets);
-    PrintFigure("open_seven_bare_ms", bare);
-    PrintRatio(datasets / bare);
+    PrintFigure("open_seven_datasets_ms", t.ProgramMs);
+    PrintFigure("open_seven_bare_ms", t.BaselineMs);
+    PrintRatio(t.Ratio);
     return 0;
 }

@@ -201,20 +201,20 @@ double BareModifyStatements() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 5;
     std::vector<double> change, bare, modify;
     for (int i = 0; i < kRuns; ++i) {
         bare.push_back(BareUpdates());
         modify.push_back(BareModifyStatements());
         change.push_back(ProgramChange(i));
     }
-    for (auto *v : {&change, &bare, &modify}) std::sort(v->begin(), v->end());
-    const double c = change[kRuns / 2], b = bare[kRuns / 2], m = modify[kRuns / 2];
+    // Each run's change next to the bare runs made just before it.
+    const TPairedTimes one = PairedMedian(change, bare), m = PairedMedian(change, modify);
     std::printf("records: %d\n", kRecords);
-    PrintFigure("master_change_ms", c);
-    PrintFigure("bare_one_column_updates_ms", b);
-    PrintFigure("one_column_ratio", c / b);
-    PrintFigure("bare_modify_statements_ms", m);
-    PrintRatio(c / m);
+    PrintFigure("master_change_ms", m.ProgramMs);
+    PrintFigure("bare_one_column_updates_ms", one.BaselineMs);
+    PrintFigure("one_column_ratio", one.Ratio);
+    PrintFigure("bare_modify_statements_ms", m.BaselineMs);
+    PrintRatio(m.Ratio);
     return 0;
 }
