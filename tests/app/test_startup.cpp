@@ -13,6 +13,8 @@
 #include "planning/window/PlannerCalendar.h"
 #include "platform/core/DatabaseLock.h"
 #include "platform/core/SingleInstance.h"
+#include "services/window/AboutBox.h"
+#include "services/window/UpdateWindow.h"
 #include "store/core/DataSet.h"
 
 namespace {
@@ -70,6 +72,34 @@ private slots:
 
         f.Finish();
         QVERIFY(f.LogText().contains(QStringLiteral("<<<< Stop  tresoro")));
+    }
+
+    // The dialogs that stay hidden until a command are built on first use,
+    // wired as if built at the start, and kept for the next use.
+    void hiddenWindowsAreBuiltWhenFirstNeeded() {
+        AppFixture f;
+        QVERIFY(f.app->Start());
+        QVERIFY(!f.app->frmAboutBox.IfBuilt() && !f.app->frmUpdate.IfBuilt() && !f.app->frmKennwort.IfBuilt() &&
+                !f.app->frmInputMaster.IfBuilt() && !f.app->frmZoom.IfBuilt());
+        QString ods;
+        QList<QDialog *> shown;
+        for (int i = 0; i < 2; ++i)
+            f.dialogs.AnswerModal([&](QDialog *d) {
+                shown << d;
+                auto *about = static_cast<TfrmAboutBox *>(d);
+                about->FormShow();
+                ods = about->LabelODS->text();
+            });
+        f.Main().TBItemAbout->trigger();
+        f.Main().TBItemAbout->trigger();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], shown[1]);
+        QCOMPARE(shown[0], static_cast<QDialog *>(f.app->frmAboutBox.IfBuilt()));
+        QVERIFY2(ods.startsWith(QStringLiteral("ODS-Version: ")), qPrintable(ods));
+        // Ending the program looks for a running update without building its window.
+        f.app->TerminationSignalArrived();
+        QVERIFY(!f.app->frmUpdate.IfBuilt());
+        QVERIFY(QTest::qWaitFor([&] { return !f.Main().isVisible(); }));
     }
 
     void aMissingDatabaseEndsTheProgram() {

@@ -36,7 +36,7 @@ struct ShotsFixture : ColumnFixture {
         toolBar = new QToolBar(&host);
         layout->addWidget(toolBar);
         panel = new TScreenshotPanel(
-            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), &shell, [this] { return Folder(); }, {}, &zoom, {}},
+            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), &shell, [this] { return Folder(); }, {}, [this] { return &zoom; }, {}},
             &host);
         panel->setFixedSize(285, 228);
         panel->AddToToolBar(toolBar);

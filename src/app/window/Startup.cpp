@@ -13,6 +13,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/TerminationSignals.h"
+#include "platform/core/VersionInfo.h"
 #include "platform/window/QtDialogs.h"
 #include "platform/window/QtTexts.h"
 #include "platform/window/WindowFront.h"
@@ -86,35 +87,45 @@ bool TTresoroApp::Start() {
 
     DataModule1 = std::make_unique<TDataModule1>(programFile_);
     DataModule1->Log = &Log;
-    frmAboutBox = std::make_unique<TfrmAboutBox>();
+    TDataModule1 *dm = DataModule1.get();
+    frmAboutBox.SetMaker([dm] {
+        auto about = std::make_unique<TfrmAboutBox>();
+        about->Database = &dm->IBDatabase;
+        return about;
+    });
     frmMasterKW = std::make_unique<TfrmMasterKW>(w, *DataModule1, *w, Vault, &Log);
-    frmUpdate = std::make_unique<TfrmUpdate>(w, *DataModule1, *w);
-    // The updater takes over: the program ends, what was written is committed.
-    frmUpdate->OnTerminate = [w] { w->CloseWithoutAsking(); };
-    frmKennwort = std::make_unique<TfrmKennwort>(w, Vault);
-    frmInputMaster = std::make_unique<TfrmInputMaster>(w, *DataModule1, Vault);
-    frmZoom = std::make_unique<TfrmZoom>(w);
+    frmUpdate.SetMaker([w, dm] {
+        auto update = std::make_unique<TfrmUpdate>(w, *dm, *w);
+        // The updater takes over: the program ends, what was written is committed.
+        update->OnTerminate = [w] { w->CloseWithoutAsking(); };
+        return update;
+    });
+    frmKennwort.SetMaker([this, w] { return std::make_unique<TfrmKennwort>(w, Vault); });
+    frmInputMaster.SetMaker([this, w, dm] { return std::make_unique<TfrmInputMaster>(w, *dm, Vault); });
     phase("other_windows_built");
 
-    TfrmAboutBox *about = frmAboutBox.get();
-    w->AttachDataModule(DataModule1.get(), [about] { return about->FileVersion(); });
+    // The caption's version is the one the About window shows, read without building it.
+    w->AttachDataModule(DataModule1.get(), [] { return VersionInfo::Program().FileVersion; });
     w->AccessData = new TAccessDataTab(*DataModule1, *w, Vault,
                                        {w->AdvPageControl, w->AdvTabSheetZugangsdaten, w->DBAdvGridZugangsdaten,
-                                        w->PopupMenuZugangsdaten, &w->LbSHA11, frmInputMaster.get(), frmKennwort.get()},
+                                        w->PopupMenuZugangsdaten, &w->LbSHA11, frmInputMaster.Getter(), frmKennwort.Getter()},
                                        w);
     w->Projects->EndAccessDataInput = [tab = w->AccessData] { tab->EndAccessDataInput(); };
     {
         // The screenshot of the access record: its panel on the tab, the zoom window.
-        TDataModule1 *dm = DataModule1.get();
         TAccessDataTab *tab = w->AccessData;
         auto programFolder = [dm] { return dm->ProgramFolder; };
         // A hardened vault seals its pictures; the access tab opens them.
         const TPictureSealing sealing{[tab](const QByteArray &column) { return tab->IsSealedPicture(column); },
                                       [tab](const QByteArray &column) { return tab->OpenSealedPicture(column); },
                                       [tab] { return tab->SealsPictures(); }};
-        frmZoom->Attach({TScreenshotColumn(dm->IBDataSetZugangsdaten, QStringLiteral("SCREENSHOT"), sealing), programFolder, w});
+        frmZoom.SetMaker([w, dm, sealing, programFolder] {
+            auto zoom = std::make_unique<TfrmZoom>(w);
+            zoom->Attach({TScreenshotColumn(dm->IBDataSetZugangsdaten, QStringLiteral("SCREENSHOT"), sealing), programFolder, w});
+            return zoom;
+        });
         auto *shots = new TScreenshotPanel(
-            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), w, programFolder, {}, frmZoom.get(), sealing},
+            {dm->DataSourceZugangsdaten, QStringLiteral("SCREENSHOT"), w, programFolder, {}, frmZoom.Getter(), sealing},
             tab->PanelZugangsdatenImage);
         auto *imageLayout = new QVBoxLayout(tab->PanelZugangsdatenImage);
         imageLayout->setContentsMargins(0, 0, 0, 0);
@@ -125,11 +136,10 @@ bool TTresoroApp::Start() {
     }
     w->ConnectEnterToSave(w->AdvTabSheetZugangsdaten);
     frmMasterKW->FilterDetailsByProjekt = [w] { w->Projects->FilterDetailsByProjekt(); };
-    w->ShowAboutBox = [about] { TDialogs::Current().ShowModal(about); };
+    w->ShowAboutBox = [this] { TDialogs::Current().ShowModal(frmAboutBox.get()); };
     w->ShowMasterKW = [this] { TDialogs::Current().ShowModal(frmMasterKW.get()); };
     w->ShowUpdate = [this] { TDialogs::Current().ShowModal(frmUpdate.get()); };
-    // --- backup, restore and the About window's database facts ---
-    about->Database = &DataModule1->IBDatabase;
+    // --- backup and restore ---
     auto *backup = new TBackupCommands(*DataModule1, *w,
                                        {w, w->TBItemBackup, w->TBItemRestore, {w->AdvPageControl->tabBar(), w->AdvTabSheetLog},
                                         frmMasterKW.get(), w->TimerUpdateCheck,
@@ -171,8 +181,8 @@ void TTresoroApp::TerminationSignalArrived() {
     // away mid-way. A backup or restore holds the close back by itself
     // until its run has ended.
     TfrmMain *w = frmMain.get();
-    if (frmUpdate && frmUpdate->Running())
-        frmUpdate->CancelRun([w] { w->CloseWithoutAsking(); });
+    if (TfrmUpdate *update = frmUpdate.IfBuilt(); update && update->Running())
+        update->CancelRun([w] { w->CloseWithoutAsking(); });
     else
         w->CloseWithoutAsking();
 }

@@ -2,7 +2,8 @@
 // The program's objects in their creation order, and the start-up sequence:
 // the log first (it outlives every window), the main window with the
 // single-instance check and the database lock before its FormCreate, the data
-// module, the other windows, then the main window is shown.
+// module, the master password window, then the main window is shown; the
+// other windows are built when first needed.
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "platform/core/log/HotLog.h"
+#include "platform/window/LazyWindow.h"
 #include "vault/core/VaultState.h"
 
 class TfrmMain;
@@ -48,12 +50,14 @@ public:
     std::unique_ptr<TDatabaseLock> DatabaseLock;  // held until the data module is gone
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TDataModule1> DataModule1;
-    std::unique_ptr<TfrmAboutBox> frmAboutBox;
+    // The master password window is built at the start: its rules are the
+    // general settings' save hooks. The others are built when first shown.
     std::unique_ptr<TfrmMasterKW> frmMasterKW;
-    std::unique_ptr<TfrmUpdate> frmUpdate;
-    std::unique_ptr<TfrmKennwort> frmKennwort;
-    std::unique_ptr<TfrmInputMaster> frmInputMaster;
-    std::unique_ptr<TfrmZoom> frmZoom;
+    TLazyWindow<TfrmAboutBox> frmAboutBox;
+    TLazyWindow<TfrmUpdate> frmUpdate;
+    TLazyWindow<TfrmKennwort> frmKennwort;
+    TLazyWindow<TfrmInputMaster> frmInputMaster;
+    TLazyWindow<TfrmZoom> frmZoom;
 
 private:
     QString programFile_;

@@ -290,7 +290,7 @@ void TScreenshotPanel::BtnImportClick() {
 
 void TScreenshotPanel::BtnExportClick() {
     if (host_.Zoom) {
-        host_.Zoom->BtnExportClick();
+        host_.Zoom()->BtnExportClick();
         return;
     }
     if (!saveDialog_) saveDialog_ = screenshots::MakeSavePictureDialog(this);
@@ -298,7 +298,7 @@ void TScreenshotPanel::BtnExportClick() {
 }
 
 void TScreenshotPanel::DBImageDblClick() {
-    if (host_.Zoom) TDialogs::Current().ShowModal(host_.Zoom);
+    if (host_.Zoom) TDialogs::Current().ShowModal(host_.Zoom());
 }
 
 void TScreenshotPanel::PastePicture() {

@@ -52,7 +52,7 @@ struct TScreenshotHost {
     TShell *Shell = nullptr;                       // error box, save button
     std::function<QString()> ProgramFolder;        // with trailing separator
     std::function<void(const QString &)> LogLine;  // the shell's LogLine when empty
-    TfrmZoom *Zoom = nullptr;                      // double click opens it; its export serves BtnExport
+    std::function<TfrmZoom *()> Zoom;              // double click opens it; its export serves BtnExport
     TPictureSealing Sealing;                       // a hardened vault's pictures
 };
 

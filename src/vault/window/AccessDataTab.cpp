@@ -37,7 +37,6 @@ TAccessDataTab::TAccessDataTab(TDataModule1 &dm, TShell &shell, TVaultState &sta
     connect(guard_, &vault::TClipboardGuard::TimeCleared, this, [this] {
         if (shell_.CurrentStatusMessage() == copiedStatus_) shell_.StatusMessage(vault::ClearedStatusText());
     });
-    if (host_.Kennwort) host_.Kennwort->CopyPassword = [this](const QString &clear) { CopyPassword(clear); };
     BuildControls();
     // The hook reads the controls, not the fields: during a master password
     // change they show the record being saved.
@@ -352,7 +351,10 @@ void TAccessDataTab::SpeedButtonDecryptClick() {
     QString clear;
     if (!DecipherCurrent(clear)) return;
     state_.KlartextKennwort.swap(clear);
-    if (host_.Kennwort) TDialogs::Current().ShowModal(host_.Kennwort);
+    if (TfrmKennwort *shown = host_.Kennwort ? host_.Kennwort() : nullptr) {
+        shown->CopyPassword = [this](const QString &clear) { CopyPassword(clear); };
+        TDialogs::Current().ShowModal(shown);
+    }
     secure::Wipe(state_.KlartextKennwort);
 }
 
@@ -399,7 +401,7 @@ void TAccessDataTab::BtnKennwortErzeugenClick() {
 }
 
 QString TAccessDataTab::AskMasterPassword() {
-    if (host_.InputMaster) TDialogs::Current().ShowModal(host_.InputMaster);
+    if (TfrmInputMaster *prompt = host_.InputMaster ? host_.InputMaster() : nullptr) TDialogs::Current().ShowModal(prompt);
     // The entry is used once; nothing keeps it after the comparison.
     QString entry;
     entry.swap(state_.EingabeMasterkennwort);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QObject>
+#include <functional>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -38,8 +39,9 @@ struct TAccessDataHost {
     TDBGridView *Grid = nullptr;            // DBAdvGridZugangsdaten, already bound
     QMenu *PopupMenu = nullptr;             // PopupMenuZugangsdaten
     TLbSHA1 *Digest = nullptr;              // the main window's LbSHA11
-    TfrmInputMaster *InputMaster = nullptr; // the prompt before a reveal
-    TfrmKennwort *Kennwort = nullptr;       // the window showing the password
+    // The windows are asked for when they are shown (they may be built then).
+    std::function<TfrmInputMaster *()> InputMaster;  // the prompt before a reveal
+    std::function<TfrmKennwort *()> Kennwort;        // the window showing the password
 };
 
 class TAccessDataTab : public QObject {
