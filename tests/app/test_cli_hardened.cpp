@@ -168,6 +168,11 @@ private slots:
         // The legacy vault works as it always did.
         QCOMPARE(v({QStringLiteral("reveal"), QStringLiteral("Bank"), QStringLiteral("user7")}, kMaster + QLatin1Char('\n')).Out,
                  Vault::ClearOf(7) + QLatin1Char('\n'));
+        // Its picture, written where asked, is for the owner only, as every export.
+        const QString legacyOut = v.folder.File(QStringLiteral("alt.jpg"));
+        QCOMPARE(v({QStringLiteral("screenshot"), QStringLiteral("get"), QStringLiteral("Bank"), QStringLiteral("user1"), legacyOut}).Code, 0);
+        QCOMPARE(QFile::permissions(legacyOut) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+        QFile::remove(legacyOut);
         const QByteArray before = v.FileBytes();
         const TRun wrong = v({QStringLiteral("harden")}, QStringLiteral("Erstes-2\n"));
         QCOMPARE(wrong.Code, 1);

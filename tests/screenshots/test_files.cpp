@@ -135,13 +135,18 @@ void TestFiles::TempFileGoneAfterShowingStoresWhatWasShown() {
     // Something removes the file once it was read back and shown: the column
     // gets the picture the user saw, and the log says the file was not deleted here.
     QByteArray shown;
-    sink.Show = [&f, &shown](const TPixels &, const QByteArray &jpeg) {
+    QFileDevice::Permissions scratch;
+    sink.Show = [&f, &shown, &scratch](const TPixels &, const QByteArray &jpeg) {
         shown = jpeg;
+        scratch = QFile::permissions(f.Temp());
         QFile::remove(f.Temp());
     };
     const TPixels bitmap = Pattern(50, 40);
     StoreBitmapAsJpeg(bitmap, 70, f.Folder(), c, sink);
     QCOMPARE(shown, EncodeJpeg(bitmap, 70));
+    // While it exists, the picture's scratch file is its owner's only.
+    QVERIFY(scratch.testFlag(QFileDevice::ReadOwner));
+    QCOMPARE(scratch & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     QCOMPARE(c.Bytes(), shown);
     QCOMPARE(r.log, QStringList{TempNotDeletedLine()});
     QCOMPARE(TempNotDeletedLine(), QStringLiteral("temporäre JPG-Datei wurde nicht gelöscht"));
@@ -282,6 +287,13 @@ void TestFiles::ExportWritesBytesAndAsksBeforeReplacing() {
     const QString result = ExportBytes(folder.File(QStringLiteral("bild")), picture, dialogs);
     QCOMPARE(result, written ? target : QString());
     QCOMPARE(Read(target), written ? picture : QByteArray("alt"));
+    // The picture is the vault's: for its owner only, also where it replaces a file.
+    if (written) {
+        const QFileDevice::Permissions p = QFile::permissions(target);
+        QVERIFY(p.testFlag(QFileDevice::ReadOwner) && p.testFlag(QFileDevice::WriteOwner));
+        QCOMPARE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
     QCOMPARE(dialogs.Calls.size(), exists ? 1 : 0);
     if (exists) {
         const TDialogCall &q = dialogs.Calls.first();

@@ -543,7 +543,7 @@ int Screenshot(TSession &s, TArgs args) {
                 Refuse(QStringLiteral("Das gespeicherte Bild dieses Eintrags ist beschädigt und kann nicht entschlüsselt werden"));
             }
         }
-        WriteOutput(path, bytes, hardened);
+        WriteOutput(path, bytes, true);
         return kDone;
     }
     if (words.at(0) != QLatin1String("set")) Usage(QStringLiteral("Aufruf: tresoro-cli screenshot get|set PROJEKT USERID DATEI"));

@@ -56,14 +56,18 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes, bool scratch) 
         throw EPictureFileError(Text(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
                                          .arg(QDir::toNativeSeparators(path), reason)));
     };
+    // A screenshot of a log-in page is as private as the vault it comes
+    // from: neither the scratch file nor an export is for other users.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (scratch) {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !f.setPermissions(ownerOnly) ||
+            f.write(bytes) != bytes.size() || !f.flush())
             fail(f.errorString());
         return;
     }
     try {
-        outputfile::Write(path, bytes, false);
+        outputfile::Write(path, bytes, true);
     } catch (const outputfile::EOutputFile &e) {
         throw EPictureFileError(e.what());
     }
