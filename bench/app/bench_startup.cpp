@@ -126,14 +126,9 @@ int main(int argc, char **argv) {
     for (const BenchFolder *f : {&empty, &filled})
         QFile::copy(QStringLiteral(TRESORO_HELP_FILE), f->Path() + QStringLiteral("tresoro.chm"));
     const int runs = 9;
-    // In turns, so that both see the same state of the machine.
     auto starts = [&](const BenchFolder &f) {
-        std::vector<double> program, bare;
-        for (int i = 0; i < runs; ++i) {
-            program.push_back(StartChild(QStringLiteral("--program"), f.Path()));
-            bare.push_back(StartChild(QStringLiteral("--bare"), f.Path()));
-        }
-        return PairedMedian(program, bare);
+        return PairedMedianOf(runs, [&] { return StartChild(QStringLiteral("--program"), f.Path()); },
+                              [&] { return StartChild(QStringLiteral("--bare"), f.Path()); });
     };
     const TPairedTimes onEmpty = starts(empty);
     Phases().clear();  // the phases printed are those of the filled database

@@ -87,21 +87,27 @@ double MedianMs(int runs, const std::function<void()> &work) {
 }
 
 TPairedTimes PairedMedianMs(int runs, const std::function<void()> &program, const std::function<void()> &baseline) {
-    std::vector<double> a, b;
     auto timed = [](const std::function<void()> &work) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        return double(t.nsecsElapsed()) / 1e6;
+        return [&work] {
+            QElapsedTimer t;
+            t.start();
+            work();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
     };
+    return PairedMedianOf(runs, timed(program), timed(baseline));
+}
+
+TPairedTimes PairedMedianOf(int runs, const std::function<double()> &program, const std::function<double()> &baseline) {
+    std::vector<double> a, b;
     for (int i = 0; i < runs; ++i) {
         // Which side goes first alternates: neither always finds warm caches.
         if (i % 2 == 0) {
-            a.push_back(timed(program));
-            b.push_back(timed(baseline));
+            a.push_back(program());
+            b.push_back(baseline());
         } else {
-            b.push_back(timed(baseline));
-            a.push_back(timed(program));
+            b.push_back(baseline());
+            a.push_back(program());
         }
     }
     return PairedMedian(a, b);

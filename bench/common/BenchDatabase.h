@@ -46,6 +46,8 @@ struct TPairedTimes {
     double Ratio = 0;
 };
 TPairedTimes PairedMedianMs(int runs, const std::function<void()> &program, const std::function<void()> &baseline);
+// The same for work that reports its own time in milliseconds.
+TPairedTimes PairedMedianOf(int runs, const std::function<double()> &program, const std::function<double()> &baseline);
 // The same for figures each side measures itself.
 TPairedTimes PairedMedian(const std::vector<double> &program, const std::vector<double> &baseline);
 // The median of figures measured elsewhere.
